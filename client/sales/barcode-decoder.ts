@@ -1,0 +1,2 @@
+// Loaded only when the camera scanner opens; the decoder arrives with the scanner.
+export const decoderReady = false;
