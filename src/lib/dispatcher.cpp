@@ -28,9 +28,7 @@ struct CommandEntry {
 PreparedCall on_main(std::function<CommandResult()> run) {
   return {RunsOn::kMainThread, std::move(run)};
 }
-PreparedCall as_task(std::function<CommandResult()> run) {
-  return {RunsOn::kTask, std::move(run)};
-}
+PreparedCall as_task(std::function<CommandResult()> run) { return {RunsOn::kTask, std::move(run)}; }
 
 // Arguments are taken in the order of the table; the first problem wins.
 constexpr std::array<CommandEntry, 12> kCommands{{
