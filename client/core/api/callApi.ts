@@ -1,5 +1,5 @@
 import { ApiError } from "./apiError";
-import { sendRequest, type Headers } from "./sendRequest";
+import { sendRequest, type HeaderMap } from "./sendRequest";
 import { AUTHENTICATED_PATH_PREFIX, REFRESH_PATH, type Session } from "./session";
 import { getAccessToken, refreshAccessToken } from "./tokens";
 
@@ -7,12 +7,12 @@ export const TOKEN_EXPIRED_MARKER = "token_expired";
 
 export interface CallOptions {
   method?: string;
-  headers?: Headers;
+  headers?: HeaderMap;
   body?: string | null;
 }
 
 /** Accept and both bearer headers first; the caller's headers replace a default of the same name. */
-export function bearerHeaders(token: string, extra: Headers = {}): Headers {
+export function bearerHeaders(token: string, extra: HeaderMap = {}): HeaderMap {
   const bearer = `Bearer ${token}`;
   const entries: Array<[string, string]> = [
     ["Accept", "application/json"],

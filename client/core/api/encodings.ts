@@ -9,7 +9,7 @@ export const JSON_CONTENT_TYPE = "application/json";
 export const LIVE_HEADERS = { "Cache-Control": "no-cache", Pragma: "no-cache" } as const;
 
 /** Field and query values are text; absent values are empty text. */
-export function fieldText(value: FieldValue): string {
+export function fieldText(value: unknown): string {
   if (value === null || value === undefined) return "";
   return String(value);
 }

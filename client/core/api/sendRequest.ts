@@ -4,12 +4,12 @@ import { apiErrorFor, isSuccessStatus } from "./apiError";
 export { isDesktopHost };
 
 /** Request headers in sending order. */
-export type Headers = Record<string, string>;
+export type HeaderMap = Record<string, string>;
 
 export interface ApiRequest {
   url: string;
   method: string;
-  headers: Headers;
+  headers: HeaderMap;
   body: string | null;
 }
 
@@ -59,7 +59,7 @@ async function sendThroughFetch(request: ApiRequest): Promise<unknown> {
 export async function sendRequest(
   url: string,
   method: string = "GET",
-  headers: Headers = {},
+  headers: HeaderMap = {},
   body?: string | null,
 ): Promise<unknown> {
   const request: ApiRequest = {
