@@ -1,0 +1,105 @@
+#include "updates/minisign.hpp"
+
+#include <gtest/gtest.h>
+
+#include "test_support.hpp"
+
+namespace ruvel::updates {
+namespace {
+
+using testing::as_bytes;
+using testing::base64;
+using testing::TestKey;
+using testing::trusted_comment_for;
+
+// Replaces the trusted comment line, keeping the old global signature.
+std::string with_trusted_comment(const std::string& minisig, const std::string& comment) {
+  auto start = minisig.find("\ntrusted comment: ") + 18;
+  auto end = minisig.find('\n', start);
+  return minisig.substr(0, start) + comment + minisig.substr(end);
+}
+
+// Runs both halves of the release check; "" when everything holds.
+std::string verify(const std::string& pub, const std::string& sig, const std::string& version,
+                   const std::string& file) {
+  std::string error;
+  auto release = check_release_signature(pub, sig, version, error);
+  if (!release) return error;
+  return verify_message(release->key, release->signature, as_bytes(file));
+}
+
+TEST(Minisign, ReleaseSignatureTable) {
+  const TestKey key = TestKey::generate();
+  const TestKey other = TestKey::generate();
+  const std::string file = testing::fake_appimage("0.1.22");
+  const std::string tc = trusted_comment_for("0.1.22");
+  const std::string pub = key.public_key_setting();
+  const std::string good = key.sign(file, tc);
+
+  struct Case {
+    const char* name;
+    std::string signature;  // as the manifest carries it (base64 of the file)
+    std::string version;
+    std::string file;
+    std::string error;  // "" = accepted; else the start of the expected text
+  };
+  const Case cases[] = {
+      {"good prehashed", base64(good), "0.1.22", file, ""},
+      {"good legacy", base64(key.sign(file, tc, false)), "0.1.22", file, ""},
+      {"signature file text instead of base64", good, "0.1.22", file, ""},
+      {"other key", base64(other.sign(file, tc)), "0.1.22", file,
+       "the update was signed with another key"},
+      {"other key claiming our key id", base64(other.sign(file, tc, true, key.id)), "0.1.22", file,
+       "the update signature's trusted comment does not verify"},
+      {"tampered file", base64(good), "0.1.22", file + "x",
+       "the update file's signature does not verify"},
+      {"tampered file, legacy", base64(key.sign(file, tc, false)), "0.1.22", "y" + file.substr(1),
+       "the update file's signature does not verify"},
+      {"tampered trusted comment",
+       base64(with_trusted_comment(good, trusted_comment_for("0.1.23"))), "0.1.23", file,
+       "the update signature's trusted comment does not verify"},
+      {"signed version differs from the release", base64(good), "0.1.23", file,
+       "the update signature is for version 0.1.22, but the release is 0.1.23"},
+      {"no signed version", base64(key.sign(file, "timestamp:1\tfile:a.AppImage")), "0.1.22", file,
+       "the update signature names no signed version"},
+      {"two signed versions", base64(key.sign(file, tc + "\tversion:0.1.23")), "0.1.22", file,
+       "the update signature names no signed version"},
+      {"missing signature", "", "0.1.22", file, "the update has no signature"},
+      {"not base64", "%%%", "0.1.22", file, "the update signature is not valid base64"},
+      {"not a signature file", base64("hello\nworld\n"), "0.1.22", file,
+       "the update signature is not a minisign signature file"},
+  };
+  for (const auto& c : cases) {
+    std::string got = verify(pub, c.signature, c.version, c.file);
+    if (c.error.empty()) {
+      EXPECT_EQ(got, "") << c.name;
+    } else {
+      EXPECT_TRUE(got.starts_with(c.error)) << c.name << ": " << got;
+    }
+  }
+}
+
+TEST(Minisign, PublicKeyForms) {
+  const TestKey key = TestKey::generate();
+  std::string error;
+  const std::string setting = key.public_key_setting();
+  EXPECT_EQ(setting.size(), 152U);  // the length the build setting is documented to have
+
+  auto from_setting = parse_public_key(setting, error);
+  ASSERT_TRUE(from_setting) << error;
+  EXPECT_EQ(from_setting->key_id, key.id);
+  EXPECT_EQ(from_setting->key, key.pk);
+
+  // The key line alone works too.
+  std::string file_text = testing::unbase64(setting);
+  auto line = file_text.substr(file_text.find('\n') + 1);
+  auto from_line = parse_public_key(line, error);
+  ASSERT_TRUE(from_line) << error;
+  EXPECT_EQ(from_line->key, key.pk);
+
+  EXPECT_FALSE(parse_public_key("", error));
+  EXPECT_FALSE(parse_public_key(testing::base64("untrusted comment: x\nAAAA\n"), error));
+}
+
+}  // namespace
+}  // namespace ruvel::updates
