@@ -10,7 +10,7 @@ const DEFAULT_APP_KEY = "rvl-desk-01";
 
 /** The application key the backend checks at sign-in; a build setting, sent nowhere else. */
 export function applicationKey(): string {
-  const configured: unknown = import.meta.env?.VITE_RUVEL_APP_KEY;
+  const configured: unknown = import.meta.env.VITE_RUVEL_APP_KEY;
   return typeof configured === "string" && configured !== "" ? configured : DEFAULT_APP_KEY;
 }
 

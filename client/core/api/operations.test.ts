@@ -92,6 +92,7 @@ afterEach(() => {
   vi.useRealTimers();
   vi.restoreAllMocks();
   vi.unstubAllGlobals();
+  vi.unstubAllEnvs();
   removeFakeHost();
 });
 
@@ -774,7 +775,11 @@ describe("operations on the wire", () => {
     expect(sent()).toEqual(wireCase.expected);
   });
 
-  it("sign-in sends the application key and device id, without bearer", async () => {
+  it.each([
+    ["the default application key", "", "rvl-desk-01"],
+    ["the configured application key", "shop-key-02", "shop-key-02"],
+  ])("sign-in sends %s and the device id, without bearer", async (_label, setting, appKey) => {
+    vi.stubEnv("VITE_RUVEL_APP_KEY", setting);
     host.reply({ json: { success: true, data: { token: "long", access_token: "short" } } });
     const created = await requestSignIn(HOST, "kasir 1", "p@ss word", "ruvel-pos-desktop-" + UUID);
     expect(created).toEqual({ host: HOST, token: "long", accessToken: "short" });
@@ -785,11 +790,11 @@ describe("operations on the wire", () => {
         headers: [
           ["Content-Type", "application/x-www-form-urlencoded"],
           ["Accept", "application/json"],
-          ["X-App-Secret", "rvl-desk-01"],
+          ["X-App-Secret", appKey],
           ["X-Device-ID", `ruvel-pos-desktop-${UUID}`],
         ],
         body:
-          "username=kasir+1&password=p%40ss+word&app_secret=rvl-desk-01" +
+          `username=kasir+1&password=p%40ss+word&app_secret=${appKey}` +
           `&device_id=ruvel-pos-desktop-${UUID}`,
       },
     ]);
