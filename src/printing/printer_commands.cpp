@@ -1,15 +1,39 @@
 #include "printing/printer_commands.hpp"
 
+#include "printing/child_process.hpp"
+#include "printing/escpos_bytes.hpp"
+#include "printing/send_to_printer.hpp"
+#include "printing/utf8_text.hpp"
+
+#include <cstdint>
+#include <vector>
+
 namespace ruvel::printing {
 
-CommandResult list_printers() { return CommandResult::success(Json::array()); }
-
-CommandResult print_receipt(const std::string& /*printer*/, const std::string& /*content*/) {
-  return CommandResult::failure("Pencetakan belum tersedia di versi ini.");
+CommandResult list_printers() {
+  Json names = Json::array();
+  names.push_back(std::string(kEmulatorPrinterName));
+  // Without CUPS the emulator entry alone is the answer: listing never fails.
+  const auto listed = run_capturing_output({"lpstat", "-e"});
+  if (listed && listed->exited_cleanly) {
+    for (auto& name : non_blank_lines(to_valid_utf8(listed->output))) {
+      names.push_back(std::move(name));
+    }
+  }
+  return CommandResult::success(std::move(names));
 }
 
-CommandResult open_cash_drawer(const std::string& /*printer*/) {
-  return CommandResult::failure("Pencetakan belum tersedia di versi ini.");
+CommandResult print_receipt(const std::string& printer, const std::string& content) {
+  std::vector<std::uint8_t> job;
+  job.reserve(kInitialise.size() + content.size() + kReceiptEnd.size());
+  job.insert(job.end(), kInitialise.begin(), kInitialise.end());
+  job.insert(job.end(), content.begin(), content.end());
+  job.insert(job.end(), kReceiptEnd.begin(), kReceiptEnd.end());
+  return send_to_printer(printer, job);
+}
+
+CommandResult open_cash_drawer(const std::string& printer) {
+  return send_to_printer(printer, kDrawerPulse);
 }
 
 }  // namespace ruvel::printing

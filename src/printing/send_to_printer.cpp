@@ -1,0 +1,47 @@
+#include "printing/send_to_printer.hpp"
+
+#include "printing/child_process.hpp"
+#include "printing/tcp_sender.hpp"
+#include "printing/utf8_text.hpp"
+
+#include <chrono>
+
+namespace ruvel::printing {
+namespace {
+
+constexpr std::string_view kNoPrinter = "Printer belum dipilih.";
+constexpr std::string_view kCupsUnavailable = "Gagal membuka CUPS: ";
+constexpr const char* kEmulatorHost = "127.0.0.1";
+constexpr std::uint16_t kEmulatorPort = 9100;
+constexpr std::chrono::milliseconds kEmulatorConnectLimit{3000};
+
+CommandResult send_to_cups(const std::string& printer, std::span<const std::uint8_t> job) {
+  // The name goes to lp as one argument, untrimmed; no shell sees it.
+  const FeedResult fed = run_feeding_input({"lp", "-d", printer, "-o", "raw"}, job);
+  switch (fed.failure) {
+    case FeedResult::Failure::kNone:
+      return CommandResult::success(nullptr);
+    case FeedResult::Failure::kStart:
+      return CommandResult::failure(std::string(kCupsUnavailable) + fed.system_text);
+    case FeedResult::Failure::kWrite:
+    case FeedResult::Failure::kWait:
+      return CommandResult::failure(fed.system_text);
+    case FeedResult::Failure::kExit:
+      break;
+  }
+  return CommandResult::failure(std::string(trim_white_space(to_valid_utf8(fed.error_output))));
+}
+
+}  // namespace
+
+CommandResult send_to_printer(const std::string& printer, std::span<const std::uint8_t> job) {
+  if (trim_white_space(to_valid_utf8(printer)).empty()) {
+    return CommandResult::failure(std::string(kNoPrinter));
+  }
+  if (printer == kEmulatorPrinterName) {
+    return send_over_tcp(kEmulatorHost, kEmulatorPort, job, kEmulatorConnectLimit);
+  }
+  return send_to_cups(printer, job);
+}
+
+}  // namespace ruvel::printing
