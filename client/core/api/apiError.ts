@@ -9,10 +9,9 @@ export class ApiError extends Error {
   }
 }
 
+// Only text counts: an `error: true` flag is not a message.
 function nonEmptyText(value: unknown): string | undefined {
-  if (typeof value === "string") return value === "" ? undefined : value;
-  if (typeof value === "number" || typeof value === "boolean") return String(value);
-  return undefined;
+  return typeof value === "string" && value !== "" ? value : undefined;
 }
 
 /** The answer's `message`, else its `error`, else nothing. */

@@ -74,6 +74,7 @@ describe("sendRequest", () => {
     ["HTTP status for an empty body", 502, "", "HTTP 502"],
     ["HTTP status for a body without text", 404, '{"success":false}', "HTTP 404"],
     ["HTTP status for a list body", 500, "[]", "HTTP 500"],
+    ["HTTP status for an error flag", 500, '{"error":true}', "HTTP 500"],
   ])("fails outside 2xx with ApiError: %s", async (_label, status, body, message) => {
     host.reply({ status, body });
     const failure = await sendRequest(`${HOST}/z`).catch((e: unknown) => e);
