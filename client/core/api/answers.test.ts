@@ -235,6 +235,19 @@ describe("addSalePayment", () => {
     expect(keys[1]).toBe(keys[0]);
   });
 
+  it("posts the form without the proof in browser mode", async () => {
+    removeFakeHost();
+    const fetchMock = vi.fn(async () => new Response('{"success":true}'));
+    vi.stubGlobal("fetch", fetchMock);
+    await addSalePayment(session, { saleId: 9, amount: 1000, paidBy: "QRIS", attachment: PHOTO });
+    const [url, init] = fetchMock.mock.calls[0] as unknown as [string, RequestInit];
+    expect(url).toBe(`${HOST}/go-api/sales/9/payments`);
+    expect(String(init.body)).toBe(
+      "sale_id=9&amount-paid=1000&paid_by=QRIS&reference_no=&note=&bank_mutation_token=" +
+        "&bank_mutation_bypass=0&bank_mutation_bypass_reason=&allocations=",
+    );
+  });
+
   it("fails a refused multipart upload with an ApiError", async () => {
     host.reply({ status: 409, body: "" });
     const failure = await addSalePayment(session, {
