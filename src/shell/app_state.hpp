@@ -1,0 +1,26 @@
+#pragma once
+// What the running application holds on the main thread.
+#include "sql/sql_facility.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ruvel::shell {
+
+struct AppState {
+  GtkApplication* app = nullptr;
+  bool automation = false;
+  GtkWindow* window = nullptr;  // the window "main"
+  WebKitWebView* view = nullptr;
+  std::string setup_failure;  // set when the setup hook failed: fatal
+  bool restart_requested = false;
+  std::vector<std::string> arguments;  // this process's own argv
+  std::unique_ptr<sql::SqlFacility> sql;
+  gulong placement_handler = 0;
+};
+
+}  // namespace ruvel::shell

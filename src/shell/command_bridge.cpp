@@ -1,0 +1,155 @@
+#include "shell/command_bridge.hpp"
+
+#include "lib/access_list.hpp"
+#include "lib/app_config.hpp"
+#include "lib/dispatcher.hpp"
+#include "shell/facilities.hpp"
+
+#include <utility>
+
+namespace ruvel::shell {
+namespace {
+
+constexpr const char* kChannel = "ruvel";
+
+struct TaskJob {
+  PreparedCall call;
+  ReplyHandle reply;
+};
+
+struct TaskDone {
+  CommandResult result;
+  ReplyHandle reply;
+};
+
+// Task commands may overlap without limit: an unbounded pool.
+GThreadPool* worker_pool() {
+  static GThreadPool* pool = g_thread_pool_new(
+      [](gpointer data, gpointer /*user*/) {
+        std::unique_ptr<TaskJob> job(static_cast<TaskJob*>(data));
+        auto* done = new TaskDone{job->call.run(), std::move(job->reply)};
+        // Answers go back on the main thread, where the page's context lives.
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer finished) -> gboolean {
+              std::unique_ptr<TaskDone> task(static_cast<TaskDone*>(finished));
+              task->reply->answer(task->result);
+              return G_SOURCE_REMOVE;
+            },
+            done, nullptr);
+      },
+      nullptr, -1, FALSE, nullptr);
+  return pool;
+}
+
+bool from_own_page(const AppState& state) {
+  if (state.view == nullptr) return false;
+  const char* uri = webkit_web_view_get_uri(state.view);
+  const std::string origin = std::string(config::kAssetOrigin) + "/";
+  return uri != nullptr && std::string(uri).rfind(origin, 0) == 0;
+}
+
+void run_command(const std::string& name, const Json& args, const ReplyHandle& reply) {
+  Dispatch dispatch = prepare_command(name, args);
+  if (std::holds_alternative<UnknownCommand>(dispatch)) {
+    reply->fail("Perintah tidak dikenal: " + name);
+    return;
+  }
+  if (const auto* error = std::get_if<ArgumentError>(&dispatch)) {
+    reply->fail(error->message);
+    return;
+  }
+  auto& call = std::get<PreparedCall>(dispatch);
+  if (call.runs_on == RunsOn::kMainThread) {
+    reply->answer(call.run());
+    return;
+  }
+  g_thread_pool_push(worker_pool(), new TaskJob{std::move(call), reply}, nullptr);
+}
+
+gboolean on_message(WebKitUserContentManager* /*content*/, JSCValue* value,
+                    WebKitScriptMessageReply* message_reply, gpointer data) {
+  auto& state = *static_cast<AppState*>(data);
+  auto reply = std::make_shared<Reply>(message_reply, jsc_value_get_context(value));
+  if (!from_own_page(state)) {
+    reply->fail("Halaman ini tidak boleh memanggil perintah aplikasi");
+    return TRUE;
+  }
+  gchar* text = jsc_value_to_json(value, 0);
+  Json message = Json::parse(text != nullptr ? text : "null", nullptr, false);
+  g_free(text);
+  if (!message.is_object() || !message.contains("command") || !message["command"].is_string()) {
+    reply->fail("Pesan perintah tidak valid");
+    return TRUE;
+  }
+  const std::string name = message["command"].get<std::string>();
+  const Json args = message.contains("args") ? message["args"] : Json::object();
+  if (name.find(':') != std::string::npos) {
+    if (!facility_operation_allowed(name)) {
+      reply->fail("Operasi " + name + " tidak diizinkan");
+      return TRUE;
+    }
+    run_facility(state, name, args, reply);
+    return TRUE;
+  }
+  run_command(name, args, reply);
+  return TRUE;
+}
+
+}  // namespace
+
+Reply::Reply(WebKitScriptMessageReply* reply, JSCContext* context)
+    : reply_(webkit_script_message_reply_ref(reply)),
+      context_(JSC_CONTEXT(g_object_ref(context))) {}
+
+Reply::~Reply() {
+  if (!answered_) {
+    webkit_script_message_reply_return_error_message(reply_, "Perintah berakhir tanpa jawaban");
+  }
+  webkit_script_message_reply_unref(reply_);
+  g_object_unref(context_);
+}
+
+void Reply::succeed(const Json& value) {
+  if (answered_) return;
+  answered_ = true;
+  const std::string json = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  JSCValue* result = jsc_value_new_from_json(context_, json.c_str());
+  webkit_script_message_reply_return_value(reply_, result);
+  g_object_unref(result);
+}
+
+void Reply::fail(const std::string& message) {
+  if (answered_) return;
+  answered_ = true;
+  webkit_script_message_reply_return_error_message(reply_, message.c_str());
+}
+
+void Reply::answer(const CommandResult& result) {
+  if (result.ok()) {
+    succeed(result.value());
+  } else {
+    fail(result.error());
+  }
+}
+
+void connect_command_bridge(WebKitUserContentManager* content, AppState& state) {
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannel,
+                                                                         nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::ruvel", G_CALLBACK(on_message),
+                   &state);
+}
+
+void emit_to_page(AppState& state, const std::string& event, const Json& payload) {
+  if (state.view == nullptr) return;
+  Json detail = Json::object();
+  detail["event"] = event;
+  detail["payload"] = payload;
+  const std::string script =
+      "window.dispatchEvent(new CustomEvent(\"ruvel-host-event\", {detail: " +
+      detail.dump(-1, ' ', false, Json::error_handler_t::replace) + "}));";
+  webkit_web_view_evaluate_javascript(state.view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+}
+
+}  // namespace ruvel::shell

@@ -1,0 +1,223 @@
+#include "sql/sql_facility.hpp"
+
+#include "lib/app_config.hpp"
+
+#include <glib.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <system_error>
+#include <utility>
+
+namespace ruvel::sql {
+namespace {
+
+constexpr std::string_view kPrefix = "sqlite:";
+constexpr int kBusyTimeoutMs = 5000;
+
+// Only plain file names: the page must not be able to reach other paths.
+std::optional<std::string> file_name_of(const std::string& db) {
+  if (db.compare(0, kPrefix.size(), kPrefix) != 0) return std::nullopt;
+  std::string name = db.substr(kPrefix.size());
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+      name.find('\0') != std::string::npos) {
+    return std::nullopt;
+  }
+  return name;
+}
+
+struct Statement {
+  sqlite3_stmt* handle = nullptr;
+  Statement() = default;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() { sqlite3_finalize(handle); }
+};
+
+// "$3" → index 2 of the list; an unnamed "?" takes its own position.
+std::optional<std::size_t> value_index(sqlite3_stmt* statement, int parameter) {
+  const char* name = sqlite3_bind_parameter_name(statement, parameter);
+  if (name == nullptr) return static_cast<std::size_t>(parameter - 1);
+  if (name[0] != '$' && name[0] != '?') return std::nullopt;
+  char* end = nullptr;
+  const unsigned long number = std::strtoul(name + 1, &end, 10);
+  if (end == name + 1 || *end != '\0' || number == 0) return std::nullopt;
+  return static_cast<std::size_t>(number - 1);
+}
+
+int bind_value(sqlite3_stmt* statement, int parameter, const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null:
+      return sqlite3_bind_null(statement, parameter);
+    case Json::value_t::boolean:
+      return sqlite3_bind_int(statement, parameter, value.get<bool>() ? 1 : 0);
+    case Json::value_t::number_integer:
+      return sqlite3_bind_int64(statement, parameter, value.get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+      return sqlite3_bind_int64(statement, parameter,
+                                static_cast<sqlite3_int64>(value.get<std::uint64_t>()));
+    case Json::value_t::number_float:
+      return sqlite3_bind_double(statement, parameter, value.get<double>());
+    case Json::value_t::string: {
+      const auto& text = value.get_ref<const std::string&>();
+      return sqlite3_bind_text64(statement, parameter, text.data(), text.size(), SQLITE_TRANSIENT,
+                                 SQLITE_UTF8);
+    }
+    default: {
+      const std::string text = value.dump();
+      return sqlite3_bind_text64(statement, parameter, text.data(), text.size(), SQLITE_TRANSIENT,
+                                 SQLITE_UTF8);
+    }
+  }
+}
+
+std::optional<std::string> bind_all(sqlite3* db, sqlite3_stmt* statement, const Json& values) {
+  const int count = sqlite3_bind_parameter_count(statement);
+  for (int parameter = 1; parameter <= count; ++parameter) {
+    const auto index = value_index(statement, parameter);
+    if (!index) {
+      return std::string("unsupported parameter ") +
+             sqlite3_bind_parameter_name(statement, parameter);
+    }
+    const Json& value = *index < values.size() ? values[*index] : Json(nullptr);
+    if (bind_value(statement, parameter, value) != SQLITE_OK) return sqlite3_errmsg(db);
+  }
+  return std::nullopt;
+}
+
+Json column_value(sqlite3_stmt* statement, int column) {
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+      return sqlite3_column_int64(statement, column);
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(statement, column);
+    case SQLITE_TEXT: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+      return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+    }
+    case SQLITE_BLOB: {
+      const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement, column));
+      const int size = sqlite3_column_bytes(statement, column);
+      Json out = Json::array();
+      for (int i = 0; i < size; ++i) out.push_back(bytes[i]);
+      return out;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+// Runs every statement of `query` in turn; `on_row` sees the rows of each.
+template <typename OnRow>
+std::optional<std::string> run(sqlite3* db, const std::string& query, const Json& values,
+                               OnRow&& on_row) {
+  if (!values.is_null() && !values.is_array()) return std::string("values must be a list");
+  const Json list = values.is_array() ? values : Json::array();
+  const char* rest = query.c_str();
+  while (rest != nullptr && *rest != '\0') {
+    Statement statement;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, rest, -1, &statement.handle, &tail) != SQLITE_OK) {
+      return sqlite3_errmsg(db);
+    }
+    rest = tail;
+    if (statement.handle == nullptr) continue;  // blank or comment only
+    if (auto error = bind_all(db, statement.handle, list)) return error;
+    for (;;) {
+      const int step = sqlite3_step(statement.handle);
+      if (step == SQLITE_DONE) break;
+      if (step != SQLITE_ROW) return sqlite3_errmsg(db);
+      on_row(statement.handle);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void SqlFacility::Closer::operator()(sqlite3* handle) const { sqlite3_close_v2(handle); }
+
+SqlFacility::SqlFacility(std::filesystem::path directory) : directory_(std::move(directory)) {}
+
+SqlFacility::~SqlFacility() = default;
+
+sqlite3* SqlFacility::open(const std::string& db, std::string& error) {
+  if (auto found = open_.find(db); found != open_.end()) return found->second.get();
+  const auto name = file_name_of(db);
+  if (!name) {
+    error = "invalid database name: " + db;
+    return nullptr;
+  }
+  std::error_code fs_error;
+  std::filesystem::create_directories(directory_, fs_error);
+  if (fs_error) {
+    error = "cannot create " + directory_.string() + ": " + fs_error.message();
+    return nullptr;
+  }
+  sqlite3* raw = nullptr;
+  const auto path = (directory_ / *name).string();
+  const int status =
+      sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  Handle handle(raw);
+  if (status != SQLITE_OK) {
+    error = raw != nullptr ? sqlite3_errmsg(raw) : "cannot open " + path;
+    return nullptr;
+  }
+  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  sqlite3_extended_result_codes(raw, 1);
+  return open_.emplace(db, std::move(handle)).first->second.get();
+}
+
+CommandResult SqlFacility::load(const std::string& db) {
+  std::string error;
+  if (open(db, error) == nullptr) return CommandResult::failure(error);
+  return CommandResult::success(db);
+}
+
+CommandResult SqlFacility::execute(const std::string& db, const std::string& query,
+                                   const Json& values) {
+  std::string error;
+  sqlite3* handle = open(db, error);
+  if (handle == nullptr) return CommandResult::failure(error);
+  const auto before = sqlite3_total_changes64(handle);
+  if (auto failure = run(handle, query, values, [](sqlite3_stmt*) {})) {
+    return CommandResult::failure(*failure);
+  }
+  Json out = Json::object();
+  out["rowsAffected"] = sqlite3_total_changes64(handle) - before;
+  out["lastInsertId"] = sqlite3_last_insert_rowid(handle);
+  return CommandResult::success(std::move(out));
+}
+
+CommandResult SqlFacility::select(const std::string& db, const std::string& query,
+                                  const Json& values) {
+  std::string error;
+  sqlite3* handle = open(db, error);
+  if (handle == nullptr) return CommandResult::failure(error);
+  Json rows = Json::array();
+  auto failure = run(handle, query, values, [&rows](sqlite3_stmt* statement) {
+    Json row = Json::object();
+    const int columns = sqlite3_column_count(statement);
+    for (int column = 0; column < columns; ++column) {
+      row[sqlite3_column_name(statement, column)] = column_value(statement, column);
+    }
+    rows.push_back(std::move(row));
+  });
+  if (failure) return CommandResult::failure(*failure);
+  return CommandResult::success(std::move(rows));
+}
+
+CommandResult SqlFacility::close(const std::optional<std::string>& db) {
+  if (db) {
+    open_.erase(*db);
+  } else {
+    open_.clear();
+  }
+  return CommandResult::success(true);
+}
+
+std::filesystem::path default_database_directory() {
+  return std::filesystem::path(g_get_user_config_dir()) / std::string(config::kApplicationId);
+}
+
+}  // namespace ruvel::sql

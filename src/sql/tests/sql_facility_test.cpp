@@ -1,0 +1,118 @@
+#include "sql/sql_facility.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+namespace ruvel::sql {
+namespace {
+
+class SqlFacilityTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("ruvel-sql-" + std::to_string(std::random_device{}()));
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(SqlFacilityTest, CreatesTheFileOnLoadInItsDirectory) {
+  SqlFacility sql(dir_ / "nested");
+  auto loaded = sql.load("sqlite:ruvel-pos.db");
+  ASSERT_TRUE(loaded.ok()) << loaded.error();
+  EXPECT_EQ(loaded.value(), "sqlite:ruvel-pos.db");
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "nested" / "ruvel-pos.db"));
+}
+
+TEST_F(SqlFacilityTest, RefusesNamesThatLeaveItsDirectory) {
+  SqlFacility sql(dir_);
+  for (const char* name : {"ruvel-pos.db", "sqlite:", "sqlite:../x.db", "sqlite:/etc/x.db",
+                           "sqlite:..", "sqlite:a/b.db"}) {
+    auto loaded = sql.load(name);
+    EXPECT_FALSE(loaded.ok()) << name;
+    EXPECT_NE(loaded.error().find("invalid database name"), std::string::npos) << name;
+  }
+}
+
+TEST_F(SqlFacilityTest, BindsDollarParametersAndRoundTripsTypes) {
+  SqlFacility sql(dir_);
+  const std::string db = "sqlite:t.db";
+  ASSERT_TRUE(sql.execute(db, "CREATE TABLE t (a TEXT, b INTEGER, c, d REAL)", Json::array()).ok());
+  // $2 before $1 proves the numbers, not the positions, decide the binding.
+  auto inserted = sql.execute(db, "INSERT INTO t (b, a, c, d) VALUES ($2, $1, $3, $4)",
+                              Json::array({"héllo 'x'", 9007199254740993LL, nullptr, 1.5}));
+  ASSERT_TRUE(inserted.ok()) << inserted.error();
+  EXPECT_EQ(inserted.value()["rowsAffected"], 1);
+  EXPECT_EQ(inserted.value()["lastInsertId"], 1);
+
+  auto rows = sql.select(db, "SELECT a, b, c, d FROM t WHERE a = $1", Json::array({"héllo 'x'"}));
+  ASSERT_TRUE(rows.ok()) << rows.error();
+  ASSERT_EQ(rows.value().size(), 1U);
+  const Json& row = rows.value()[0];
+  EXPECT_EQ(row["a"], "héllo 'x'");
+  EXPECT_EQ(row["b"], 9007199254740993LL);
+  EXPECT_TRUE(row["c"].is_null());
+  EXPECT_DOUBLE_EQ(row["d"].get<double>(), 1.5);
+  EXPECT_EQ(row.dump(), R"({"a":"héllo 'x'","b":9007199254740993,"c":null,"d":1.5})");
+}
+
+TEST_F(SqlFacilityTest, ValuesNeverChangeTheStatement) {
+  SqlFacility sql(dir_);
+  const std::string db = "sqlite:t.db";
+  ASSERT_TRUE(sql.execute(db, "CREATE TABLE t (a TEXT)", Json::array()).ok());
+  ASSERT_TRUE(
+      sql.execute(db, "INSERT INTO t VALUES ($1)", Json::array({"x'); DROP TABLE t;--"})).ok());
+  auto rows = sql.select(db, "SELECT count(*) AS n FROM t", Json::array());
+  ASSERT_TRUE(rows.ok()) << rows.error();
+  EXPECT_EQ(rows.value()[0]["n"], 1);
+}
+
+TEST_F(SqlFacilityTest, FailingStatementsAnswerTheirErrorText) {
+  SqlFacility sql(dir_);
+  const std::string db = "sqlite:t.db";
+  auto missing = sql.select(db, "SELECT * FROM nope", Json::array());
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), "no such table: nope");
+
+  ASSERT_TRUE(sql.execute(db, "CREATE TABLE u (k TEXT PRIMARY KEY)", Json::array()).ok());
+  ASSERT_TRUE(sql.execute(db, "INSERT INTO u VALUES ($1)", Json::array({"a"})).ok());
+  auto duplicate = sql.execute(db, "INSERT INTO u VALUES ($1)", Json::array({"a"}));
+  ASSERT_FALSE(duplicate.ok());
+  EXPECT_EQ(duplicate.error(), "UNIQUE constraint failed: u.k");
+}
+
+TEST_F(SqlFacilityTest, UpsertAndSeveralStatementsInOneCall) {
+  SqlFacility sql(dir_);
+  const std::string db = "sqlite:t.db";
+  ASSERT_TRUE(sql.execute(db,
+                          "CREATE TABLE IF NOT EXISTS p (k TEXT PRIMARY KEY, v TEXT);"
+                          "CREATE INDEX IF NOT EXISTS p_v ON p (v);",
+                          Json::array())
+                  .ok());
+  const char* upsert =
+      "INSERT INTO p (k, v) VALUES ($1, $2) ON CONFLICT(k) DO UPDATE SET v = excluded.v";
+  ASSERT_TRUE(sql.execute(db, upsert, Json::array({"k", "1"})).ok());
+  ASSERT_TRUE(sql.execute(db, upsert, Json::array({"k", "2"})).ok());
+  auto rows = sql.select(db, "SELECT v FROM p", nullptr);
+  ASSERT_TRUE(rows.ok()) << rows.error();
+  EXPECT_EQ(rows.value(), Json::parse(R"([{"v":"2"}])"));
+}
+
+TEST_F(SqlFacilityTest, DataSurvivesCloseAndReopen) {
+  const std::string db = "sqlite:t.db";
+  {
+    SqlFacility sql(dir_);
+    ASSERT_TRUE(sql.execute(db, "CREATE TABLE t (a); INSERT INTO t VALUES (1)", nullptr).ok());
+    EXPECT_EQ(sql.close(db).value(), true);
+  }
+  SqlFacility again(dir_);
+  auto rows = again.select(db, "SELECT a FROM t", nullptr);
+  ASSERT_TRUE(rows.ok()) << rows.error();
+  EXPECT_EQ(rows.value()[0]["a"], 1);
+}
+
+}  // namespace
+}  // namespace ruvel::sql
