@@ -13,6 +13,7 @@ namespace ruvel::updates {
 namespace {
 
 constexpr std::size_t kHeadSize = 20;
+constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
 constexpr std::uint8_t kElfClass64 = 2;
 constexpr std::uint16_t kMachineX8664 = 62;
 
@@ -49,13 +50,13 @@ std::string extract_appimage(const std::string& archive_path, int out_fd, std::u
   archive_read_support_filter_all(a);
   archive_read_support_format_all(a);
   archive_read_support_format_raw(a);  // a bare compressed AppImage (.AppImage.gz and the like)
-  if (archive_read_open_filename(a, archive_path.c_str(), 64 * 1024) != ARCHIVE_OK) {
+  if (archive_read_open_filename(a, archive_path.c_str(), kBlockSize) != ARCHIVE_OK) {
     return "the update file is neither an AppImage nor a readable archive";
   }
   bool found = false;
   bool compressed = false;
   archive_entry* entry = nullptr;
-  std::vector<std::uint8_t> buffer(64 * 1024);
+  std::vector<std::uint8_t> buffer(kBlockSize);
   while (true) {
     int rc = archive_read_next_header(a, &entry);
     if (rc == ARCHIVE_EOF) break;
