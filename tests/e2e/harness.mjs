@@ -1,0 +1,149 @@
+// Drives the real executable through WebKitWebDriver. Expects DISPLAY and a
+// session bus (tests/support/with-session.sh --display provides both).
+import { spawn, execFileSync } from "node:child_process";
+import { createServer } from "node:net";
+import { resolve } from "node:path";
+import { existsSync, readFileSync, readdirSync } from "node:fs";
+import { Builder } from "selenium-webdriver";
+
+export const repoRoot = resolve(import.meta.dirname, "../..");
+export const appBinary = resolve(repoRoot, process.env.BUILD_DIR ?? "build", "ruvel-pos-desktop");
+
+export async function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.on("error", fail);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+async function waitForPort(port, child, timeoutMs) {
+  const started = Date.now();
+  while (Date.now() - started < timeoutMs) {
+    if (child.exitCode !== null) throw new Error(`WebKitWebDriver exited with ${child.exitCode}`);
+    try {
+      const res = await fetch(`http://127.0.0.1:${port}/status`);
+      if (res.ok) return;
+    } catch {
+      // not listening yet
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error("WebKitWebDriver did not start");
+}
+
+function withTimeout(promise, ms, what) {
+  let timer;
+  return Promise.race([
+    promise.finally(() => clearTimeout(timer)),
+    new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error(`${what} timed out after ${ms} ms`)), ms);
+    }),
+  ]);
+}
+
+// Starts the app under WebDriver. `env` is added to the app's environment.
+export async function startApp({ env = {} } = {}) {
+  if (!existsSync(appBinary)) throw new Error(`missing ${appBinary}: run make build`);
+  const port = await freePort();
+  const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], {
+    env: { ...process.env, ...env },
+    stdio: ["ignore", "ignore", "inherit"],
+  });
+  try {
+    await waitForPort(port, driverProcess, 15000);
+    const driver = new Builder()
+      .usingServer(`http://127.0.0.1:${port}`)
+      .withCapabilities({
+        browserName: "ruvel-pos-desktop",
+        "webkitgtk:browserOptions": { binary: appBinary, args: ["--automation"] },
+      })
+      .build();
+    // A driver that cannot reach the app hangs for minutes without this.
+    await withTimeout(driver.getSession(), 60000, "WebDriver session");
+    await driver.manage().setTimeouts({ script: 30000 });
+    const app = {
+      driver,
+      // Calls the bridge from the page; resolves to {ok, value} or {ok:false, error, isError}.
+      async invoke(command, args) {
+        return driver.executeAsyncScript(
+          `const [command, args, done] = arguments;
+           window.ruvelHost.invoke(command, args).then(
+             (value) => done({ ok: true, value }),
+             (error) => done({ ok: false, isError: error instanceof Error,
+                              error: error instanceof Error ? error.message : String(error) }));`,
+          command,
+          args,
+        );
+      },
+      async stop() {
+        try {
+          await withTimeout(driver.quit(), 15000, "quit");
+        } finally {
+          driverProcess.kill();
+        }
+      },
+    };
+    await waitForPage(driver);
+    return app;
+  } catch (error) {
+    driverProcess.kill();
+    throw error;
+  }
+}
+
+async function waitForPage(driver) {
+  const started = Date.now();
+  while (Date.now() - started < 30000) {
+    const ready = await driver.executeScript(
+      "return document.readyState === 'complete' && !!document.getElementById('root')?.childElementCount",
+    );
+    if (ready) return;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error("the client page did not render");
+}
+
+// Processes whose command line names `needle`, with their parent pids.
+export function processes() {
+  const out = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const cmdline = readFileSync(`/proc/${entry}/cmdline`, "utf8").split("\0").filter(Boolean);
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      out.push({ pid: Number(entry), ppid, cmdline });
+    } catch {
+      // gone already
+    }
+  }
+  return out;
+}
+
+export function environmentOf(pid) {
+  const env = {};
+  for (const item of readFileSync(`/proc/${pid}/environ`, "utf8").split("\0")) {
+    const eq = item.indexOf("=");
+    if (eq > 0) env[item.slice(0, eq)] = item.slice(eq + 1);
+  }
+  return env;
+}
+
+// Top-level X windows titled `title` that are mapped.
+export function visibleWindowsTitled(title) {
+  const tree = execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" });
+  const ids = tree
+    .split("\n")
+    .filter((line) => line.includes(`"${title}"`))
+    .map((line) => line.trim().split(" ")[0]);
+  return ids.filter((id) => {
+    const info = execFileSync("xwininfo", ["-id", id], { encoding: "utf8" });
+    return /Map State: IsViewable/.test(info);
+  });
+}
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));

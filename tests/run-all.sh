@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs every check and test after `make build`: formatting and lint, client
+# unit tests, native tests (with a private session bus, a real Secret Service
+# and a trusted throwaway CA), then the end-to-end tests in a real window.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=${BUILD_DIR:-build}
+status=0
+step() { printf '\n=== %s\n' "$*"; }
+fail() { echo "FAILED: $*"; status=1; }
+
+step "C++ formatting"
+git ls-files -z -- '*.cpp' '*.hpp' '*.h' | xargs -0 -r clang-format --dry-run -Werror || fail "clang-format"
+
+step "C++ static checks"
+tools/run-clang-tidy.sh "$build" || fail "clang-tidy"
+
+step "TypeScript types, lint and formatting"
+npx tsc --noEmit -p tsconfig.json || fail "tsc"
+npx eslint . || fail "eslint"
+npx prettier --check . >/dev/null || { npx prettier --check . || true; fail "prettier"; }
+
+step "Client unit tests"
+npx vitest run || fail "vitest"
+
+step "Native tests"
+ca_dir=$(tools/test-ca.sh "$build/test-ca" | tail -n 1)
+export RUVEL_TEST_CA_DIR=$ca_dir
+unset SSL_CERT_FILE SSL_CERT_DIR CURL_CA_BUNDLE
+tests/support/with-session.sh ctest --test-dir "$build" --output-on-failure -j2 --timeout 600 || fail "ctest"
+
+step "End-to-end tests"
+tests/support/with-session.sh --display node --test --test-concurrency=1 --test-timeout=300000 tests/e2e/ || fail "e2e"
+
+exit $status
