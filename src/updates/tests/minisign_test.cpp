@@ -1,6 +1,10 @@
 #include "updates/minisign.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "test_support.hpp"
 
@@ -99,6 +103,31 @@ TEST(Minisign, PublicKeyForms) {
 
   EXPECT_FALSE(parse_public_key("", error));
   EXPECT_FALSE(parse_public_key(testing::base64("untrusted comment: x\nAAAA\n"), error));
+}
+
+// Files signed by the minisign tool itself, in both of its formats, with our trusted comment.
+TEST(Minisign, AcceptsSignaturesMadeByTheMinisignTool) {
+  if (std::system("command -v minisign >/dev/null 2>&1") != 0) GTEST_SKIP() << "no minisign";
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("ruvel-minisign-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string d = dir.string();
+  const std::string file = testing::fake_appimage("0.1.22", 70'000);
+  testing::write_file(d + "/f", file, 0644);
+  const std::string tc = "timestamp:1\tfile:f\tversion:0.1.22";
+  const std::string sign =
+      "minisign -S -s '" + d + "/k' -m '" + d + "/f' -t \"$(printf '" + tc + "')\" >/dev/null";
+  ASSERT_EQ(
+      std::system(("minisign -G -W -f -p '" + d + "/k.pub' -s '" + d + "/k' >/dev/null").c_str()),
+      0);
+  const std::string pub = base64(testing::read_file(d + "/k.pub"));
+  for (const char* legacy : {"", " -l"}) {
+    ASSERT_EQ(std::system((sign + legacy).c_str()), 0);
+    const std::string sig = testing::read_file(d + "/f.minisig");
+    EXPECT_EQ(verify(pub, base64(sig), "0.1.22", file), "") << "legacy:" << legacy;
+    EXPECT_NE(verify(pub, base64(sig), "0.1.22", file + "x"), "") << "legacy:" << legacy;
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -146,7 +146,8 @@ std::optional<std::string> test_ca_dir() {
   if (const char* dir = std::getenv("RUVEL_TEST_CA_DIR"); dir != nullptr && *dir != '\0') {
     return std::string(dir);
   }
-  const std::string dir = std::string(RUVEL_TEST_BINARY_DIR) + "/test-ca";
+  // The same directory the project's test command uses, so the one trusted test CA stays shared.
+  const std::string dir = std::string(RUVEL_SOURCE_DIR) + "/build/test-ca";
   const std::string cmd =
       "cd '" RUVEL_SOURCE_DIR "' && tools/test-ca.sh '" + dir + "' >/dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0) return std::nullopt;

@@ -48,7 +48,8 @@ std::string make_archive(const std::string& format, const std::string& filter,
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& content, unsigned mode);
 
-// The test CA directory ($RUVEL_TEST_CA_DIR, else made with tools/test-ca.sh); none if impossible.
+// The test CA directory ($RUVEL_TEST_CA_DIR, else build/test-ca made with tools/test-ca.sh);
+// none if impossible.
 std::optional<std::string> test_ca_dir();
 
 // Serves fixed answers on 127.0.0.1 over HTTPS.
