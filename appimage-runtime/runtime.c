@@ -61,9 +61,13 @@ static int exec_apprun(const char* appdir, char** args) {
 // ---- FUSE mode ------------------------------------------------------------------------
 
 static void serve_mount(const char* image, off_t offset, const char* mountpoint, int ready_fd) {
-  if (!debug_enabled()) {
-    int null_fd = open("/dev/null", O_WRONLY);
-    if (null_fd >= 0) dup2(null_fd, STDERR_FILENO);
+  // The server outlives nothing of the caller's: it must not hold its terminal or pipes open.
+  int null_fd = open("/dev/null", O_RDWR);
+  if (null_fd >= 0) {
+    dup2(null_fd, STDIN_FILENO);
+    dup2(null_fd, STDOUT_FILENO);
+    if (!debug_enabled()) dup2(null_fd, STDERR_FILENO);
+    if (null_fd > STDERR_FILENO) close(null_fd);
   }
   sqfs_ll* ll = sqfs_ll_open(image, (size_t)offset);
   if (ll == NULL) _exit(1);
@@ -103,7 +107,8 @@ static void serve_mount(const char* image, off_t offset, const char* mountpoint,
   _exit(0);
 }
 
-// Execs AppRun from the mounted image; returns only when mounting is not possible.
+// Execs AppRun from the mounted image. Returns -1 when mounting is not possible here, or the
+// exit status when AppRun could not be started.
 static int run_mounted(const char* image, off_t offset, char** args) {
   const char* tmp = getenv("TMPDIR") != NULL ? getenv("TMPDIR") : "/tmp";
   char mountpoint[PATH_MAX];
@@ -304,6 +309,9 @@ int main(int argc, char** argv) {
 
   setenv("APPIMAGE", image, 1);
   setenv("ARGV0", argv[0], 1);
-  if (!extract) run_mounted(image, offset, args);  // returns only when FUSE is unavailable
+  if (!extract) {
+    int status = run_mounted(image, offset, args);  // -1: FUSE is not available here
+    if (status >= 0) return status;
+  }
   return run_extracted(image, offset, args);
 }
