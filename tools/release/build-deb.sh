@@ -37,4 +37,4 @@ size=$(du -sk --exclude=DEBIAN "$root" | cut -f1)
   echo "Description: Ruvel POS Desktop"
   echo " Keyboard-first point-of-sale client for shops on the Ruvel backend."
 } >"$root/DEBIAN/control"
-dpkg-deb --root-owner-group -Zxz --build "$root" "$output" >/dev/null
+dpkg-deb --root-owner-group -Zgzip --build "$root" "$output" >/dev/null

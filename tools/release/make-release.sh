@@ -52,6 +52,10 @@ if [ -z "$binary" ]; then
   binary=$repo/build-release/ruvel-pos-desktop
 fi
 [ -x "$binary" ] || die "no executable at $binary"
+# Packages ship the executable without debugging symbols.
+install -m 755 "$binary" "$work/ruvel-pos-desktop"
+if head -c 4 "$binary" | grep -q ELF; then strip --strip-unneeded "$work/ruvel-pos-desktop"; fi
+binary=$work/ruvel-pos-desktop
 
 # RUVEL_APPIMAGE_RUNTIME names a runtime built already (the test build has one).
 runtime=${RUVEL_APPIMAGE_RUNTIME:-}

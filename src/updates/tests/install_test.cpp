@@ -178,6 +178,23 @@ TEST_F(Install, EveryRefusalLeavesTheRunningFileUntouched) {
   }
 }
 
+TEST_F(Install, FollowsHttpsRedirectsOnly) {
+  const std::string image = fake_appimage("version 0.1.22");
+  publish("0.1.22", image, base64(key_.sign(image, trusted_comment_for("0.1.22"))));
+  server_->serve("/moved.json", 301, server_->url(kManifestPath));
+  settings_.endpoint = server_->url("/moved.json");
+  auto out = check_for_update(settings_, kTimeout);
+  ASSERT_TRUE(out.offer) << out.error;
+
+  std::string http = server_->url("/files/update.bin");
+  http.replace(0, 5, "http");  // same server, plain http
+  server_->serve("/downgraded.bin", 302, http);
+  out.offer->url = server_->url("/downgraded.bin");
+  EXPECT_TRUE(download_and_install(settings_, *out.offer, nullptr)
+                  .starts_with("downloading the update failed: "));
+  expect_running_file_untouched("redirect to http");
+}
+
 TEST_F(Install, ReplacesTheFileThatAppImageNames) {
   const std::string image = fake_appimage("version 0.1.22");
   publish("0.1.22", image, base64(key_.sign(image, trusted_comment_for("0.1.22"))));

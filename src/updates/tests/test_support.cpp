@@ -164,6 +164,10 @@ UpdateServer::UpdateServer(const std::string& ca_dir)
       return;
     }
     res.status = it->second.status;
+    if (res.status >= 300 && res.status < 400) {
+      res.set_header("Location", it->second.body);  // a redirect answer's body is its target
+      return;
+    }
     res.set_content(it->second.body, "application/octet-stream");
   });
   if (!server_.is_valid()) throw std::runtime_error("the test server certificate is unusable");

@@ -60,6 +60,7 @@ class UpdateServer {
   UpdateServer(const UpdateServer&) = delete;
   UpdateServer& operator=(const UpdateServer&) = delete;
 
+  // Answers GET `path` with `status` and `body`; for a 3xx status `body` is the Location.
   void serve(const std::string& path, int status, std::string body);
   [[nodiscard]] std::string url(const std::string& path) const;
 
