@@ -6,6 +6,7 @@
 #include "shell/color_scheme.hpp"
 #include "shell/command_bridge.hpp"
 
+#include <cstdio>
 #include <string>
 
 namespace ruvel::shell {
@@ -86,6 +87,28 @@ void on_automation_started(WebKitWebContext* /*context*/, WebKitAutomationSessio
 }
 #endif
 
+#ifdef RUVEL_AUTOMATION
+// Benchmark hook (development builds only): report the first paint of the
+// client page on standard output, and quit after it when asked.
+void on_bench_painted(GObject* view, GAsyncResult* result, gpointer data) {
+  JSCValue* value =
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+  if (value != nullptr) g_object_unref(value);
+  std::puts("first-paint");
+  std::fflush(stdout);
+  if (g_strcmp0(g_getenv("RUVEL_BENCH_FIRST_PAINT"), "exit") == 0) {
+    g_application_quit(G_APPLICATION(static_cast<AppState*>(data)->app));
+  }
+}
+
+void on_bench_load(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  webkit_web_view_call_async_javascript_function(
+      view, "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));", -1,
+      nullptr, nullptr, nullptr, nullptr, on_bench_painted, data);
+}
+#endif
+
 WebKitWebContext* create_context(AppState& state) {
   const std::string data_dir = data_directory(g_get_user_data_dir());
   const std::string cache_dir = data_directory(g_get_user_cache_dir());
@@ -163,6 +186,11 @@ void create_main_window(AppState& state) {
                    }),
                    &state);
 
+#ifdef RUVEL_AUTOMATION
+  if (g_getenv("RUVEL_BENCH_FIRST_PAINT") != nullptr) {
+    g_signal_connect(state.view, "load-changed", G_CALLBACK(on_bench_load), &state);
+  }
+#endif
   follow_desktop_color_scheme();
   const std::string start = std::string(config::kAssetOrigin) + "/index.html";
   webkit_web_view_load_uri(state.view, start.c_str());
