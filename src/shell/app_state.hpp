@@ -1,11 +1,13 @@
 #pragma once
 // What the running application holds on the main thread.
 #include "sql/sql_facility.hpp"
+#include "updates/updater.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@ struct AppState {
   std::vector<std::string> arguments;  // this process's own argv
   std::unique_ptr<sql::SqlFacility> sql;
   gulong placement_handler = 0;
+  std::optional<updates::UpdateOffer> held_update;  // found by the last check, until released
+  bool update_installing = false;
 };
 
 }  // namespace ruvel::shell

@@ -13,13 +13,13 @@ namespace {
 constexpr const char* kChannel = "ruvel";
 
 struct TaskJob {
-  PreparedCall call;
-  ReplyHandle reply;
+  std::function<CommandResult()> work;
+  std::function<void(const CommandResult&)> on_main;
 };
 
 struct TaskDone {
   CommandResult result;
-  ReplyHandle reply;
+  std::function<void(const CommandResult&)> on_main;
 };
 
 // Task commands may overlap without limit: an unbounded pool.
@@ -27,13 +27,13 @@ GThreadPool* worker_pool() {
   static GThreadPool* pool = g_thread_pool_new(
       [](gpointer data, gpointer /*user*/) {
         std::unique_ptr<TaskJob> job(static_cast<TaskJob*>(data));
-        auto* done = new TaskDone{job->call.run(), std::move(job->reply)};
+        auto* done = new TaskDone{job->work(), std::move(job->on_main)};
         // Answers go back on the main thread, where the page's context lives.
         g_idle_add_full(
             G_PRIORITY_DEFAULT,
             [](gpointer finished) -> gboolean {
               std::unique_ptr<TaskDone> task(static_cast<TaskDone*>(finished));
-              task->reply->answer(task->result);
+              task->on_main(task->result);
               return G_SOURCE_REMOVE;
             },
             done, nullptr);
@@ -64,7 +64,8 @@ void run_command(const std::string& name, const Json& args, const ReplyHandle& r
     reply->answer(call.run());
     return;
   }
-  g_thread_pool_push(worker_pool(), new TaskJob{std::move(call), reply}, nullptr);
+  run_on_worker(std::move(call.run),
+                [reply](const CommandResult& result) { reply->answer(result); });
 }
 
 gboolean on_message(WebKitUserContentManager* /*content*/, JSCValue* value,
@@ -131,6 +132,23 @@ void Reply::answer(const CommandResult& result) {
   } else {
     fail(result.error());
   }
+}
+
+void run_on_worker(std::function<CommandResult()> work,
+                   std::function<void(const CommandResult&)> on_main) {
+  g_thread_pool_push(worker_pool(), new TaskJob{std::move(work), std::move(on_main)}, nullptr);
+}
+
+void run_on_main(std::function<void()> work) {
+  auto* job = new std::function<void()>(std::move(work));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
+        (*task)();
+        return G_SOURCE_REMOVE;
+      },
+      job, nullptr);
 }
 
 void connect_command_bridge(WebKitUserContentManager* content, AppState& state) {
