@@ -36,14 +36,13 @@ const Fixture& fixture(std::size_t size) {
   crypto_sign_detached(f.prehashed.signature.data(), nullptr, digest.data(), digest.size(),
                        sk.data());
   f.legacy.prehashed = false;
-  crypto_sign_detached(f.legacy.signature.data(), nullptr, f.file.data(), f.file.size(),
-                       sk.data());
+  crypto_sign_detached(f.legacy.signature.data(), nullptr, f.file.data(), f.file.size(), sk.data());
   return f;
 }
 
 void BM_VerifyPrehashed(benchmark::State& state) {
   const auto& f = fixture(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     auto error = ruvel::updates::verify_message(f.key, f.prehashed, f.file);
     if (!error.empty()) state.SkipWithError(error.c_str());
   }
@@ -53,7 +52,7 @@ void BM_VerifyPrehashed(benchmark::State& state) {
 void BM_FloorBlake2b512(benchmark::State& state) {
   const auto& f = fixture(static_cast<std::size_t>(state.range(0)));
   std::array<std::uint8_t, 64> digest{};
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     crypto_generichash(digest.data(), digest.size(), f.file.data(), f.file.size(), nullptr, 0);
     benchmark::DoNotOptimize(digest);
   }
@@ -62,7 +61,7 @@ void BM_FloorBlake2b512(benchmark::State& state) {
 
 void BM_VerifyLegacy(benchmark::State& state) {
   const auto& f = fixture(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     auto error = ruvel::updates::verify_message(f.key, f.legacy, f.file);
     if (!error.empty()) state.SkipWithError(error.c_str());
   }
@@ -72,7 +71,7 @@ void BM_VerifyLegacy(benchmark::State& state) {
 void BM_FloorSha512(benchmark::State& state) {
   const auto& f = fixture(static_cast<std::size_t>(state.range(0)));
   std::array<std::uint8_t, crypto_hash_sha512_BYTES> digest{};
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     crypto_hash_sha512(digest.data(), f.file.data(), f.file.size());
     benchmark::DoNotOptimize(digest);
   }

@@ -64,14 +64,22 @@ TEST(EndToEnd, AppImageUpdatesItselfAndRestartsIntoTheNewVersion) {
   for (const char* mode : {"APPIMAGE_EXTRACT_AND_RUN=1", "APPIMAGE_EXTRACT_AND_RUN=0"}) {
     fs::copy_file(d + "/old/ruvel-pos-desktop_0.1.21_x86_64.AppImage", installed,
                   fs::copy_options::overwrite_existing);
-    std::string out = run(std::string("env -u APPIMAGE ") + mode + " RUVEL_PROBE_ENDPOINT='" +
-                          server.url("/desktop-updates/latest.json") + "' RUVEL_PROBE_PUBKEY='" +
-                          pubkey + "' '" + installed + "' 2>&1");
+    std::string command = "env -u APPIMAGE ";
+    command += mode;
+    command += " RUVEL_PROBE_ENDPOINT='" + server.url("/desktop-updates/latest.json") + "'";
+    command += " RUVEL_PROBE_PUBKEY='";
+    command += pubkey;
+    command += "' '";
+    command += installed;
+    command += "' 2>&1";
+    std::string out = run(command);
     const std::string size = std::to_string(new_image.size());
-    EXPECT_NE(out.find("probe: installed 0.1.22 from 0.1.21, " + size + " of " + size + " bytes"),
-              std::string::npos)
-        << mode << "\n"
-        << out;
+    std::string installed_line = "probe: installed 0.1.22 from 0.1.21, ";
+    installed_line += size;
+    installed_line += " of ";
+    installed_line += size;
+    installed_line += " bytes";
+    EXPECT_NE(out.find(installed_line), std::string::npos) << mode << "\n" << out;
     EXPECT_NE(out.find("ruvel 0.1.22 running as APPIMAGE=" + installed), std::string::npos)
         << mode << "\n"
         << out;
