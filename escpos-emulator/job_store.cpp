@@ -4,6 +4,7 @@
 #include "preview_renderer.hpp"
 
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -33,15 +34,17 @@ JobStore::JobStore(std::filesystem::path directory) : directory_(std::move(direc
   std::filesystem::create_directories(directory_);
   for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
     const std::string name = entry.path().filename().string();
+    if (!name.starts_with("job-") || !name.ends_with(".bin")) continue;
     int number = 0;
-    if (std::sscanf(name.c_str(), "job-%d.bin", &number) == 1 && number >= next_number_) {
-      next_number_ = number + 1;
-    }
+    const char* digits = name.data() + 4;
+    const char* end = name.data() + name.size() - 4;
+    const auto [stop, error] = std::from_chars(digits, end, number);
+    if (error == std::errc() && stop == end && number >= next_number_) next_number_ = number + 1;
   }
 }
 
 std::filesystem::path JobStore::store(std::span<const std::uint8_t> job, const std::string& peer) {
-  const std::filesystem::path base = directory_ / job_name(next_number_++);
+  std::filesystem::path base = directory_ / job_name(next_number_++);
   {
     std::ofstream raw(base.string() + ".bin", std::ios::binary);
     raw.write(reinterpret_cast<const char*>(job.data()), static_cast<std::streamsize>(job.size()));

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::size_t kLargestJob = 64U * 1024U * 1024U;
+constexpr std::size_t kLargestJob = std::size_t{64} * 1024 * 1024;
 // A sender that goes quiet this long has finished or died; its job ends there.
 constexpr timeval kIdleLimit{30, 0};
 

@@ -26,7 +26,8 @@ std::string receipt_png() {
       const int glyph = (x / 12 + y / 28) % 7;
       const bool ink = glyph != 0 && ((x % 12) < 2 || (y % 28) < 2 || ((x + y) % 9 == 0));
       const guchar grey = ink ? ((x + y) % 5 == 0 ? 200 : 20) : 255;  // some anti-aliasing
-      guchar* at = pixels + static_cast<std::ptrdiff_t>(y) * stride + x * 3;
+      guchar* at =
+          pixels + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(x) * 3;
       at[0] = at[1] = at[2] = grey;
     }
   }
@@ -55,7 +56,7 @@ const std::string& png_base64() {
 }
 
 void BM_PngDecodeOnly(benchmark::State& state) {
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png().data()), png().size(),
                             nullptr);
@@ -67,7 +68,7 @@ void BM_PngDecodeOnly(benchmark::State& state) {
 
 void BM_WholeConversion(benchmark::State& state) {
   std::size_t job_size = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     auto job = ruvel::receipt_raster::make_raster_receipt(png_base64());
     job_size = std::get<std::vector<std::uint8_t>>(job).size();
     benchmark::DoNotOptimize(job);

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -41,7 +42,11 @@ class RunningEmulator {
     output_ = ::fdopen(ends[0], "r");
     std::array<char, 256> line{};
     if (std::fgets(line.data(), line.size(), output_) != nullptr) {
-      std::sscanf(line.data(), "escpos-emulator listening on 127.0.0.1:%d", &port_);
+      const std::string_view text(line.data());
+      const std::string_view lead = "escpos-emulator listening on 127.0.0.1:";
+      if (text.starts_with(lead)) {
+        std::from_chars(text.data() + lead.size(), text.data() + text.size(), port_);
+      }
     }
   }
   RunningEmulator(const RunningEmulator&) = delete;

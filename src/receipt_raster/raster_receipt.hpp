@@ -16,7 +16,7 @@ inline constexpr std::size_t kLeastInk = 32;
 // Grey below this prints as a black dot.
 inline constexpr std::uint8_t kDotThreshold = 180;
 // Largest accepted base64 text.
-inline constexpr std::size_t kMaxDataLength = 32U * 1024U * 1024U;
+inline constexpr std::size_t kMaxDataLength = std::size_t{32} * 1024 * 1024;
 
 std::size_t count_ink_pixels(const GreyImage& image);
 

@@ -163,7 +163,7 @@ TEST_F(FakeCupsTools, MissingLpIsReportedWithTheSystemText) {
 
 TEST_F(FakeCupsTools, LpLeavingBeforeTheJobIsReadFailsWithoutKillingTheHost) {
   tools_.write_script("lp", "echo 'lp: gone' >&2\nexit 1\n");
-  const std::string big(8 * 1024 * 1024, 'x');
+  const std::string big(std::size_t{8} * 1024 * 1024, 'x');
   const auto result = print_receipt("kasir-1", big);
   ASSERT_FALSE(result.ok());
   // Either lp was gone before the pipe filled (broken pipe) or it ended and told us why.
@@ -174,7 +174,7 @@ TEST_F(FakeCupsTools, ChattyLpDoesNotDeadlockTheFeed) {
   const std::string dir = tools_.path().string();
   tools_.write_script(
       "lp", "head -c 200000 /dev/zero | tr '\\0' e >&2\ncat > '" + dir + "/lp-job'\nexit 0\n");
-  const std::string big(1024 * 1024, 'y');
+  const std::string big(std::size_t{1024} * 1024, 'y');
   const auto result = print_receipt("kasir-1", big);
   ASSERT_TRUE(result.ok()) << result.error().substr(0, 80);
   EXPECT_EQ(tools_.read("lp-job").size(), big.size() + 8);

@@ -20,7 +20,7 @@ using testing::RecordingListener;
 std::vector<std::uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 
 TEST(TcpSender, ListenerReceivesExactlyTheJobThenEndOfStream) {
-  std::string large(4 * 1024 * 1024, '\0');
+  std::string large(std::size_t{4} * 1024 * 1024, '\0');
   for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 251);
   for (const std::string& job : {std::string("\x1B\x70\x00\x19\xFA", 5), std::string(), large}) {
     RecordingListener listener;

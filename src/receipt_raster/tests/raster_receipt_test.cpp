@@ -79,6 +79,9 @@ TEST(RasterReceipt, JobsAreExactToTheByte) {
        job(8, {row(8, {})})},
       {"width 385: 49 bytes a row, last dot in bit 7", base64(png_bytes(385, 1, dot_at_385th)),
        job(49, {row(49, {{0, 0xFF}, {1, 0xFF}, {2, 0xFF}, {3, 0xFF}, {48, 0x80}})})},
+      {"format is recognised from the content",
+       base64(testing::image_bytes("bmp", 32, 1, first_row(32))),
+       job(4, {row(4, {{0, 0xFF}, {1, 0xFF}, {2, 0xFF}, {3, 0xFF}})})},
       {"rows top first", base64(png_bytes(32, 2, second_row)),
        job(4, {row(4, {}), row(4, {{0, 0xFF}, {1, 0xFF}, {2, 0xFF}, {3, 0xFF}})})},
   };
@@ -108,6 +111,8 @@ TEST(RasterReceipt, RefusalsCarryTheirTexts) {
        "Hasil render gambar struk kosong."},
       {"width 1025", base64(png_bytes(1025, 3, first_row(32))),
        "Ukuran gambar struk tidak didukung: 1025x3."},
+      {"other formats keep the size limit", base64(testing::image_bytes("bmp", 1200, 800, {})),
+       "Ukuran gambar struk tidak didukung: 1200x800."},
       {"height 30001", base64(png_bytes(1, 30001, {})),
        "Ukuran gambar struk tidak didukung: 1x30001."},
       {"line break inside base64", png.substr(0, 40) + "\n" + png.substr(40),
@@ -182,11 +187,11 @@ TEST(RasterReceipt, TransparentPixelsAreWhitePaperAndColourIsLuma) {
   gdk_pixbuf_fill(pixbuf, 0x00000000);
   guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
   for (int x = 0; x < 32; ++x) {
-    guchar* at = pixels + x * 4;
+    guchar* at = pixels + static_cast<std::ptrdiff_t>(x) * 4;
     at[0] = 255;  // pure red: luma 76, prints black
     at[3] = 255;
   }
-  guchar* yellow = pixels + 32 * 4;  // pure yellow: luma 226, not even ink
+  guchar* yellow = pixels + std::ptrdiff_t{32} * 4;  // pure yellow: luma 226, not even ink
   yellow[0] = yellow[1] = yellow[3] = 255;
   gchar* buffer = nullptr;
   gsize length = 0;
