@@ -1,9 +1,45 @@
 // Runs real operations against a running substitute backend when
 // RUVEL_TEST_BACKEND_URL (for example https://127.0.0.1:8443) and
 // RUVEL_TEST_BACKEND_PASSWORD are set; skipped otherwise. "api_request" is carried by Node's fetch here, so Node must trust
-// the backend's certificate (NODE_EXTRA_CA_CERTS).
+// the backend's certificate (NODE_EXTRA_CA_CERTS). With RUVEL_TEST_BACKEND_CONTROLS=1
+// (a backend started with --test-controls) the token expiry paths run as well.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { runBackendScenario } from "./backendScenario";
+import { runBackendScenario, type ScenarioReport } from "./backendScenario";
+import { checkHealth, getPaymentMethods } from "./config";
+import {
+  checkCustomerPhone,
+  createCustomer,
+  createdCustomerOf,
+  getCustomerFormConfig,
+  searchCustomers,
+} from "./customers";
+import { createExpense, getExpenseFormData, listExpenses } from "./expenses";
+import {
+  addSalePayment,
+  getSaleDetail,
+  getSaleInvoiceUrl,
+  getSalePaymentForm,
+  getSalePrintData,
+  listSales,
+} from "./history";
+import { getProductLastPrices } from "./products";
+import {
+  addRegisterCash,
+  getRegisterCashHistory,
+  getRegisterPaymentHistory,
+  getRegisterPaymentMethods,
+  getRegisterTransactions,
+} from "./register";
+import {
+  deleteOpenOrder,
+  getOpenOrder,
+  holdSale,
+  listOpenOrders,
+  saleIdOf,
+  submitSale,
+  type SaleLine,
+} from "./sales";
+import { ApiError } from "./apiError";
 import { removeFakeHost } from "./fakeHost";
 import { refusedUnlessTrue } from "./envelope";
 import { clearRefreshSlot } from "./tokens";
@@ -11,6 +47,22 @@ import { clearRefreshSlot } from "./tokens";
 const backendUrl = process.env.RUVEL_TEST_BACKEND_URL ?? "";
 const username = process.env.RUVEL_TEST_BACKEND_USER ?? "kasir";
 const password = process.env.RUVEL_TEST_BACKEND_PASSWORD ?? "";
+const withControls = process.env.RUVEL_TEST_BACKEND_CONTROLS === "1";
+
+async function control(path: string, body?: unknown): Promise<Record<string, unknown>> {
+  const response = await fetch(`${backendUrl}${path}`, {
+    method: body === undefined ? "GET" : "POST",
+    headers: { "Content-Type": "application/json" },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  return (await response.json()) as Record<string, unknown>;
+}
+
+function headerOf(headers: unknown, name: string): string | undefined {
+  const entries = Object.entries((headers ?? {}) as Record<string, unknown>);
+  const found = entries.find(([key]) => key.toLowerCase() === name.toLowerCase());
+  return found === undefined ? undefined : String(found[1]);
+}
 
 interface Request {
   url: string;
@@ -43,8 +95,10 @@ describe.skipIf(backendUrl === "" || password === "")("against the substitute ba
   });
   afterAll(() => removeFakeHost());
 
+  let report: ScenarioReport;
+
   it("signs in, reads, corrects the cart and replays a keyed sale", async () => {
-    const report = await runBackendScenario(backendUrl, username, password);
+    report = await runBackendScenario(backendUrl, username, password);
     expect(report.session.token).not.toBe("");
     expect(report.warehouseId).not.toBe("");
     expect(report.product).toHaveProperty("id");
@@ -53,4 +107,142 @@ describe.skipIf(backendUrl === "" || password === "")("against the substitute ba
     expect(report.saleId).toBeDefined();
     expect(report.replayedSaleId).toEqual(report.saleId);
   });
+
+  it("answers the other reads and writes the way the client reads them", async () => {
+    const { session, warehouseId } = report;
+    const saleId = report.saleId as string;
+    expect(await checkHealth(session)).toBe(true);
+    expect((await getPaymentMethods(session)).length).toBeGreaterThan(0);
+    expect(Array.isArray(await searchCustomers(session, "a"))).toBe(true);
+    expect(await getCustomerFormConfig(session)).toBeTypeOf("object");
+
+    const phone = `0812${String(Date.now()).slice(-8)}`;
+    await checkCustomerPhone(session, "", phone);
+    const created = await createCustomer(session, {
+      company: "Toko Uji",
+      name: "Pelanggan Uji",
+      phone,
+      address: "Jl. Uji 1",
+      city: "Bandung",
+      email: "",
+      customer_group: "1",
+      price_group: "1",
+      payment_term: "0",
+      validate_phone_unique: "1",
+      limit_hutang: 50000,
+    });
+    expect(refusedUnlessTrue(created)).toBe(false);
+    const customerId = createdCustomerOf(created).id as string;
+    expect(customerId).toBeDefined();
+    expect(
+      Array.isArray(await getProductLastPrices(session, report.product.id as string, customerId)),
+    ).toBe(true);
+
+    const line: SaleLine = {
+      product_id: report.product.id,
+      product_name: "uji",
+      quantity: 1,
+      unit_quantity: 1,
+      unit_price: 1000,
+      real_unit_price: 1000,
+      subtotal: 1000,
+    };
+    const held = await holdSale(session, {
+      customerId,
+      warehouseId,
+      billerId: 1,
+      customerName: "Pelanggan Uji",
+      note: "uji hold",
+      products: [line],
+    });
+    expect(refusedUnlessTrue(held)).toBe(false);
+    const bills = await listOpenOrders(session);
+    expect(bills.length).toBeGreaterThan(0);
+    const billId = bills[0].id as string;
+    expect(refusedUnlessTrue(await getOpenOrder(session, billId))).toBe(false);
+    expect((await deleteOpenOrder(session, billId)).success).not.toBe(false);
+
+    const sales = await listSales(session, { search: "" });
+    expect(sales.length).toBeGreaterThan(0);
+    expect(await getSaleDetail(session, saleId)).toHaveProperty("inv");
+    expect(await getSalePrintData(session, saleId)).toHaveProperty("rows");
+    expect(await getSaleInvoiceUrl(session, saleId)).toHaveProperty("invoice_url");
+    expect(await getSalePaymentForm(session, saleId)).toBeTypeOf("object");
+
+    expect((await addRegisterCash(session, 5000, "uji")).success).not.toBe(false);
+    expect(Array.isArray(await getRegisterPaymentMethods(session))).toBe(true);
+    expect(Array.isArray(await getRegisterCashHistory(session))).toBe(true);
+    expect(Array.isArray(await getRegisterTransactions(session))).toBe(true);
+    expect(Array.isArray(await getRegisterPaymentHistory(session, "CASH"))).toBe(true);
+
+    const form = await getExpenseFormData(session);
+    const category = (form.categories as Array<{ id: string }>)[0];
+    const expense = await createExpense(session, {
+      categoryId: category.id,
+      warehouseId,
+      amount: 2500,
+      paidBy: "cash",
+      note: "uji",
+      date: "2026-05-02T10:15",
+    });
+    expect(expense.success).not.toBe(false);
+    expect((await listExpenses(session, { search: "uji" })).items.length).toBeGreaterThan(0);
+
+    const due = await submitSale(session, {
+      customerId,
+      warehouseId,
+      billerId: 1,
+      products: [line],
+      payments: [{ paid_by: "CASH", amount: 0, payment_note: "", balance_amount: 0 }],
+      dueDate: "2026-12-31",
+    });
+    expect(refusedUnlessTrue(due)).toBe(false);
+    const dueId = saleIdOf(due) as string;
+    const paid = await addSalePayment(session, { saleId: dueId, amount: 400, paidBy: "CASH" });
+    expect(refusedUnlessTrue(paid)).toBe(false);
+    await expect(
+      addSalePayment(session, { saleId, amount: 1, paidBy: "CASH" }),
+    ).rejects.toBeInstanceOf(ApiError);
+  });
+
+  it.skipIf(!withControls)(
+    "resends a token_expired write once with the same key, and reports a revoked sign-in",
+    async () => {
+      const { session, warehouseId } = report;
+      await control("/__test/faults", {
+        path: "/go-api/expenses",
+        method: "POST",
+        mode: "fail",
+        status: 401,
+        body: { success: false, message: "token_expired" },
+        count: 1,
+      });
+      const form = await getExpenseFormData(session);
+      const category = (form.categories as Array<{ id: string }>)[0];
+      const before = session.accessToken;
+      const answer = await createExpense(session, {
+        categoryId: category.id,
+        warehouseId,
+        amount: 1200,
+        paidBy: "cash",
+      });
+      expect(answer.success).not.toBe(false);
+      expect(session.accessToken).not.toBe(before);
+      const log = await control("/__test/requests?path=/go-api/expenses&method=POST");
+      const posts = (log.requests as Array<{ headers: unknown }>).slice(-2);
+      const keys = posts.map((post) => headerOf(post.headers, "Idempotency-Key"));
+      expect(keys[0]).toMatch(/^desktop-expense-/);
+      expect(keys[1]).toBe(keys[0]);
+
+      let expired = 0;
+      window.addEventListener("ruvel-session-expired", () => (expired += 1));
+      await control("/__test/sessions/revoke", { username });
+      session.accessToken = undefined;
+      await expect(checkHealth(session)).rejects.toMatchObject({
+        status: 401,
+        message: "Sesi telah berakhir. Masuk kembali untuk melanjutkan.",
+      });
+      expect(expired).toBe(1);
+    },
+  );
 });

@@ -1,6 +1,6 @@
 // A round trip of real operations against a running backend: sign-in,
-// configuration, product search and detail, cart correction, and one sale
-// submitted twice with the same idempotency key. Used by the integration
+// configuration, product search and detail, cart correction, the register
+// (opened when closed), and one sale submitted twice with the same idempotency key. Used by the integration
 // tests, which supply the bridge (the real host or a stand-in).
 import { requestSignIn } from "./auth";
 import { getPosConfig, type PosConfig } from "./config";
@@ -8,6 +8,7 @@ import { fieldText } from "./encodings";
 import { asRecord, type Answer } from "./envelope";
 import { KEY_PREFIX, makeIdempotencyKey } from "./idempotency";
 import { correctCart, getDesktopProducts, getProductDetail, searchProducts } from "./products";
+import { getRegisterSummary, openRegister } from "./register";
 import { saleIdOf, submitSale, type SaleLine } from "./sales";
 import type { Session } from "./session";
 
@@ -59,6 +60,12 @@ export async function runBackendScenario(
   const searchHits = await searchProducts(session, code, warehouseId, customerId);
   const product = await getProductDetail(session, listed.id as string, warehouseId, customerId);
   const correction = await correctCart(session, [listed.id as string], warehouseId);
+
+  const register = await getRegisterSummary(session);
+  if (register.has_open_register !== true) {
+    const opened = await openRegister(session, 100000, "");
+    if (opened.success === false) throw new Error(fieldText(opened.message) || "register refused");
+  }
 
   const price = Number(firstGiven(product.unit_price, product.price, 0));
   const line: SaleLine = {
