@@ -1,8 +1,16 @@
 // Runs real operations against a running substitute backend when
 // RUVEL_TEST_BACKEND_URL (for example https://127.0.0.1:8443) and
-// RUVEL_TEST_BACKEND_PASSWORD are set; skipped otherwise. "api_request" is carried by Node's fetch here, so Node must trust
-// the backend's certificate (NODE_EXTRA_CA_CERTS). With RUVEL_TEST_BACKEND_CONTROLS=1
-// (a backend started with --test-controls) the token expiry paths run as well.
+// RUVEL_TEST_BACKEND_PASSWORD are set; skipped otherwise.
+//
+// The HTTP exchanges ("api_request") go through the real app when
+// RUVEL_TEST_APP_BRIDGE=1: the end-to-end harness starts it under WebDriver (needs
+// a display, a session bus and the built app; BUILD_DIR picks the build) and each
+// exchange is one call of the page's bridge. Otherwise Node's fetch stands in,
+// and Node must trust the backend's certificate (NODE_EXTRA_CA_CERTS).
+// With RUVEL_TEST_BACKEND_CONTROLS=1 (a backend started with --test-controls)
+// the token expiry paths run as well.
+import { resolve } from "node:path";
+import { pathToFileURL } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { runBackendScenario, type ScenarioReport } from "./backendScenario";
 import { checkHealth, getPaymentMethods } from "./config";
@@ -48,6 +56,24 @@ const backendUrl = process.env.RUVEL_TEST_BACKEND_URL ?? "";
 const username = process.env.RUVEL_TEST_BACKEND_USER ?? "kasir";
 const password = process.env.RUVEL_TEST_BACKEND_PASSWORD ?? "";
 const withControls = process.env.RUVEL_TEST_BACKEND_CONTROLS === "1";
+const throughApp = process.env.RUVEL_TEST_APP_BRIDGE === "1";
+
+type BridgeOutcome = { ok: true; value: unknown } | { ok: false; error: string };
+
+interface RunningApp {
+  invoke(command: string, args: unknown): Promise<BridgeOutcome>;
+  stop(): Promise<void>;
+}
+
+let runningApp: RunningApp | undefined;
+
+async function startRealApp(): Promise<RunningApp> {
+  const harness = pathToFileURL(resolve(process.cwd(), "tests/e2e/harness.mjs")).href;
+  const { startApp } = (await import(/* @vite-ignore */ harness)) as {
+    startApp: () => Promise<RunningApp>;
+  };
+  return startApp();
+}
 
 async function control(path: string, body?: unknown): Promise<Record<string, unknown>> {
   const response = await fetch(`${backendUrl}${path}`, {
@@ -82,18 +108,28 @@ async function apiRequest(request: Request) {
 }
 
 describe.skipIf(backendUrl === "" || password === "")("against the substitute backend", () => {
-  beforeAll(() => {
+  beforeAll(async () => {
     clearRefreshSlot();
+    if (throughApp) runningApp = await startRealApp();
+    const app = runningApp;
     (globalThis as unknown as { window: unknown }).window = Object.assign(new EventTarget(), {
       ruvelHost: {
-        invoke: (command: string, args: { request: Request }) => {
-          if (command !== "api_request") return Promise.reject(`no ${command} here`);
+        async invoke(command: string, args: { request: Request }) {
+          if (app) {
+            const outcome = await app.invoke(command, args);
+            if (outcome.ok) return outcome.value;
+            throw outcome.error;
+          }
+          if (command !== "api_request") throw `no ${command} here`;
           return apiRequest(args.request);
         },
       },
     });
+  }, 120000);
+  afterAll(async () => {
+    removeFakeHost();
+    await runningApp?.stop();
   });
-  afterAll(() => removeFakeHost());
 
   let report: ScenarioReport;
 
