@@ -1,0 +1,32 @@
+import { checkHealth } from "../api";
+import { useChromeStore } from "../state/chrome";
+import { useSessionStore } from "../state/session";
+import { watchConnection } from "../status/connection";
+import { loadConfiguration } from "./configLoad";
+import { automaticUpdateCheck } from "./updateFlow";
+
+/** Starts the work every session change brings; returns a stop function. */
+export function startSessionWork(): () => void {
+  let stopWatch: (() => void) | null = null;
+  let seen = useSessionStore.getState().change;
+
+  const stopSubscription = useSessionStore.subscribe((state) => {
+    if (state.change === seen) return;
+    seen = state.change;
+    stopWatch?.();
+    stopWatch = null;
+    const session = state.session;
+    if (!session) return;
+    void loadConfiguration(session, state.change, state.changeKind === "reauth");
+    stopWatch = watchConnection({
+      checkHealth: () => checkHealth(session),
+      isOnline: () => navigator.onLine !== false,
+      onStatus: (status) => useChromeStore.setState({ status }),
+    });
+    void automaticUpdateCheck();
+  });
+  return () => {
+    stopSubscription();
+    stopWatch?.();
+  };
+}

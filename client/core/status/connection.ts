@@ -1,0 +1,51 @@
+export type ConnectionStatus = "checking" | "online" | "offline";
+
+export const HEALTH_POLL_MS = 30_000;
+
+export interface ConnectionDeps {
+  checkHealth(): Promise<boolean>;
+  isOnline(): boolean;
+  onStatus(status: ConnectionStatus): void;
+  events?: Pick<EventTarget, "addEventListener" | "removeEventListener">;
+  timers?: Pick<typeof globalThis, "setInterval" | "clearInterval">;
+}
+
+/** Watches the backend while a session lives; the returned function stops it. */
+export function watchConnection(deps: ConnectionDeps): () => void {
+  const events = deps.events ?? window;
+  const timers = deps.timers ?? globalThis;
+  let stopped = false;
+  let round = 0;
+
+  async function check() {
+    const mine = ++round;
+    if (!deps.isOnline()) {
+      deps.onStatus("offline");
+      return;
+    }
+    const healthy = await deps.checkHealth().catch(() => false);
+    // A later check (or a stop) owns the status now.
+    if (!stopped && mine === round) deps.onStatus(healthy ? "online" : "offline");
+  }
+
+  const goneOnline = () => {
+    deps.onStatus("checking");
+    void check();
+  };
+  const goneOffline = () => {
+    round++;
+    deps.onStatus("offline");
+  };
+
+  deps.onStatus("checking");
+  void check();
+  const poll = timers.setInterval(() => void check(), HEALTH_POLL_MS);
+  events.addEventListener("online", goneOnline);
+  events.addEventListener("offline", goneOffline);
+  return () => {
+    stopped = true;
+    timers.clearInterval(poll);
+    events.removeEventListener("online", goneOnline);
+    events.removeEventListener("offline", goneOffline);
+  };
+}

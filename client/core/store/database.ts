@@ -1,0 +1,69 @@
+import { loadDatabase, type SqlDatabase } from "../shell/sql";
+
+const CART_TABLES = [
+  `CREATE TABLE IF NOT EXISTS pos_cart_snapshots (
+    scope TEXT PRIMARY KEY NOT NULL,
+    cart_json TEXT NOT NULL,
+    customer_json TEXT,
+    updated_at INTEGER NOT NULL
+  )`,
+  // Databases from before the customer column gain it here; elsewhere this fails harmlessly.
+  { optional: "ALTER TABLE pos_cart_snapshots ADD COLUMN customer_json TEXT" },
+  `CREATE TABLE IF NOT EXISTS pos_user_preferences (
+    scope TEXT PRIMARY KEY NOT NULL,
+    warehouse_id TEXT,
+    biller_id TEXT,
+    updated_at INTEGER NOT NULL
+  )`,
+];
+
+const CATALOG_TABLES = [
+  `CREATE TABLE IF NOT EXISTS pos_product_catalog (
+    scope TEXT NOT NULL,
+    warehouse_id TEXT NOT NULL,
+    products_json TEXT NOT NULL,
+    updated_at INTEGER NOT NULL,
+    PRIMARY KEY (scope, warehouse_id)
+  )`,
+  `CREATE TABLE IF NOT EXISTS pos_product_thumbnails (
+    scope TEXT NOT NULL,
+    image_url TEXT NOT NULL,
+    data_url TEXT NOT NULL,
+    updated_at INTEGER NOT NULL,
+    PRIMARY KEY (scope, image_url)
+  )`,
+];
+
+type Statement = string | { optional: string };
+
+async function open(statements: Statement[]): Promise<SqlDatabase> {
+  const db = await loadDatabase();
+  for (const statement of statements) {
+    if (typeof statement === "string") {
+      await db.execute(statement);
+    } else {
+      await db.execute(statement.optional).catch(() => undefined);
+    }
+  }
+  return db;
+}
+
+// Opened once per process at first use; a failed open stays failed until restart.
+let cartConnection: Promise<SqlDatabase> | null = null;
+let catalogConnection: Promise<SqlDatabase> | null = null;
+
+export function cartDatabase(): Promise<SqlDatabase> {
+  cartConnection ??= open(CART_TABLES);
+  return cartConnection;
+}
+
+export function catalogDatabase(): Promise<SqlDatabase> {
+  catalogConnection ??= open(CATALOG_TABLES);
+  return catalogConnection;
+}
+
+/** Tests only: forget both connections. */
+export function resetConnectionsForTests(): void {
+  cartConnection = null;
+  catalogConnection = null;
+}
