@@ -158,7 +158,13 @@ std::string download_and_install(const UpdaterSettings& settings, const UpdateOf
   handlers.on_start = [&report](std::optional<std::uint64_t> length) {
     report({DownloadProgress::Kind::kStarted, length, 0});
   };
+  std::uint64_t received = 0;
   handlers.on_data = [&](std::span<const std::uint8_t> chunk) {
+    received += chunk.size();
+    if (received > kMaxAppImageSize) {
+      write_error = "the update file is too large";
+      return false;
+    }
     if (!write_all(download.fd(), chunk)) {
       write_error = std::string("cannot store the download: ") + std::strerror(errno);
       return false;
