@@ -45,13 +45,16 @@ grep -q '^MimeType=x-scheme-handler/ruvelpos;$' \
 # A dry run checks the package's dependencies against this system without installing it.
 if [ "$(id -u)" -eq 0 ]; then dpkg --dry-run -i "$deb" >/dev/null || fail "dpkg cannot install $deb"; fi
 
-python3 - "$tmp/out/latest.json" "$appimage" <<'PY' || fail "latest.json"
-import base64, json, sys
-m = json.load(open(sys.argv[1]))
-assert m["version"] == "0.1.22", m
-assert m["notes"] == 'Perbaikan "struk"\nbaris dua', m
-entry = m["platforms"]["linux-x86_64-appimage"]
-assert entry["url"] == "https://127.0.0.1:8443/desktop-updates/" + sys.argv[2].split("/")[-1], entry
-assert base64.b64decode(entry["signature"]) == open(sys.argv[2] + ".minisig", "rb").read()
-PY
+node - "$tmp/out/latest.json" "$appimage" <<'JS' || fail "latest.json"
+const fs = require("fs");
+const [manifestPath, appimage] = process.argv.slice(2);
+const m = JSON.parse(fs.readFileSync(manifestPath, "utf8"));
+const assert = (ok, what) => { if (!ok) { console.error(what, JSON.stringify(m)); process.exit(1); } };
+assert(m.version === "0.1.22", "version");
+assert(m.notes === 'Perbaikan "struk"\nbaris dua', "notes");
+assert(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$/.test(m.pub_date), "pub_date");
+const entry = m.platforms["linux-x86_64-appimage"];
+assert(entry.url === "https://127.0.0.1:8443/desktop-updates/" + appimage.split("/").pop(), "url");
+assert(Buffer.from(entry.signature, "base64").equals(fs.readFileSync(appimage + ".minisig")), "sig");
+JS
 echo "release smoke test passed"
