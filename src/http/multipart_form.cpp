@@ -30,8 +30,8 @@ std::optional<std::string> attach_multipart_form(CurlExchange& exchange,
     }
   }
   for (const auto& file : request.files) {
-    auto bytes = base64_decode_strict(file.dataBase64);
-    if (!bytes) {
+    const std::optional<std::string> decoded = base64_decode_strict(file.dataBase64);
+    if (!decoded) {
       return "Bukti pembayaran " + file.name + " tidak valid";
     }
     if (!is_media_type(file.mime)) {
@@ -44,7 +44,8 @@ std::optional<std::string> attach_multipart_form(CurlExchange& exchange,
     if (auto error = failed(curl_mime_name(part, file.field.c_str()))) {
       return error;
     }
-    if (auto error = failed(curl_mime_data(part, bytes->data(), bytes->size()))) {
+    const std::string& bytes = *decoded;
+    if (auto error = failed(curl_mime_data(part, bytes.data(), bytes.size()))) {
       return error;
     }
     if (auto error = failed(curl_mime_filename(part, file.name.c_str()))) {

@@ -24,7 +24,13 @@ std::optional<std::string> add_request_headers(CurlExchange& exchange, const Tex
   }
   for (const auto& [name, value] : headers) {
     // "Name:" would remove the header in libcurl; "Name;" sends it empty.
-    const std::string line = value.empty() ? name + ";" : name + ": " + value;
+    std::string line = name;
+    if (value.empty()) {
+      line += ";";
+    } else {
+      line += ": ";
+      line += value;
+    }
     if (!exchange.add_header_line(line)) {
       return "out of memory";
     }

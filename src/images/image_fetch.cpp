@@ -40,7 +40,10 @@ CommandResult fetch_as_data_url(const std::string& url, const TextMap& headers,
     if (!http::is_header_value(value)) {
       return CommandResult::failure(with_lead_in("invalid HTTP header value"));
     }
-    exchange->add_header_line(name + ": " + value);
+    std::string line = name;
+    line += ": ";
+    line += value;
+    exchange->add_header_line(line);
   }
   std::string media_type;
   exchange->set_head_check([&](const http::AnswerHead& head) -> std::optional<std::string> {

@@ -90,7 +90,7 @@ TEST_F(ImageCommandsTest, SizeLimitsAreInclusive) {
 }
 
 TEST_F(ImageCommandsTest, StopsReadingOnceTheLimitIsPassed) {
-  constexpr std::size_t kHuge = 256 * 1024 * 1024;
+  constexpr std::size_t kHuge = std::size_t{256} * 1024 * 1024;
   const CommandResult result = thumbnail("/stream/" + std::to_string(kHuge));
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "Thumbnail terlalu besar.");

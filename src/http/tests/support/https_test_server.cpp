@@ -13,7 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::size_t kStreamPiece = 64 * 1024;
+constexpr std::size_t kStreamPiece = std::size_t{64} * 1024;
 constexpr std::size_t kServerThreads = 32;
 
 std::string run_and_capture(const std::string& command, int& status) {
