@@ -155,3 +155,11 @@ export function failureWithPrefix(failure: unknown, prefix: string, fallback: st
   if (failure instanceof Error && failure.message !== "") return prefix + failure.message;
   return fallback;
 }
+
+// Cart panel frame
+export const CART_EMPTY_TITLE = "Keranjang masih kosong";
+export const CART_EMPTY_TEXT = "Cari produk atau scan barcode untuk memulai transaksi.";
+export const SUMMARY_ITEMS = "Items";
+export const SUMMARY_SUBTOTAL = "Subtotal";
+export const SUMMARY_SHIPPING = "Pengiriman";
+export const SUMMARY_TOTAL = "Total Bayar";

@@ -12,6 +12,8 @@ interface SessionState {
   changeKind: SessionChangeKind | null;
   /** The re-authentication dialog is shown. */
   expired: boolean;
+  /** Counts session-expired events; each one starts the dialog afresh. */
+  expiredRound: number;
   logoutConfirmOpen: boolean;
   restored(session: Session | null): void;
   signedIn(session: Session): void;
@@ -27,6 +29,7 @@ export const useSessionStore = create<SessionState>()((set) => ({
   change: 0,
   changeKind: null,
   expired: false,
+  expiredRound: 0,
   logoutConfirmOpen: false,
   restored: (session) =>
     set((state) => ({
@@ -60,6 +63,7 @@ export const useSessionStore = create<SessionState>()((set) => ({
       expired: false,
       logoutConfirmOpen: false,
     })),
-  sessionExpired: () => set((state) => (state.session ? { expired: true } : {})),
+  sessionExpired: () =>
+    set((state) => (state.session ? { expired: true, expiredRound: state.expiredRound + 1 } : {})),
   setLogoutConfirm: (open) => set({ logoutConfirmOpen: open }),
 }));

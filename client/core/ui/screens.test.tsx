@@ -1,0 +1,196 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { App } from "../App";
+import { useConfigStore } from "../state/config";
+import { useSessionStore } from "../state/session";
+import { installFakeDesktop, jsonReply, type FakeDesktop } from "../testing/fakeDesktop";
+
+let host: FakeDesktop;
+beforeEach(() => {
+  localStorage.clear();
+  host = installFakeDesktop();
+  host.handle("api_request", () => jsonReply({ success: true, data: { token: "long" } }));
+  useSessionStore.setState({
+    phase: "signedOut",
+    session: null,
+    expired: false,
+    logoutConfirmOpen: false,
+  });
+});
+afterEach(() => {
+  cleanup();
+  host.remove();
+});
+
+const field = (name: string) => document.querySelector(`[name="${name}"]`) as HTMLInputElement;
+const submit = () =>
+  screen.getByRole("button", { name: /Masuk ke POS|Menghubungkan/ }) as HTMLButtonElement;
+
+describe("sign-in screen", () => {
+  it("enables the button only with host, user name and password", async () => {
+    render(<App />);
+    expect(submit().disabled).toBe(true);
+    fireEvent.change(field("host"), { target: { value: "  " } });
+    fireEvent.change(field("username"), { target: { value: "kasir" } });
+    fireEvent.change(field("password"), { target: { value: "pw" } });
+    expect(submit().disabled).toBe(true);
+    fireEvent.change(field("host"), { target: { value: "toko.id" } });
+    expect(submit().disabled).toBe(false);
+    expect(field("host").placeholder).toBe("https://toko-anda.contoh.id");
+    expect(screen.getByText("Alamat toko, misalnya https://toko-anda.contoh.id")).toBeTruthy();
+  });
+
+  it("focuses the password when a user name is remembered, else the user name", () => {
+    render(<App />);
+    expect(document.activeElement).toBe(field("username"));
+    cleanup();
+    localStorage.setItem("ruvel-login-username", "kasir");
+    render(<App />);
+    expect(document.activeElement).toBe(field("password"));
+    expect(field("username").value).toBe("kasir");
+  });
+
+  it("fills a remembered password and deletes it when unticked", async () => {
+    host.secrets.set("password", "rahasia");
+    render(<App />);
+    await waitFor(() => expect(field("password").value).toBe("rahasia"));
+    expect(field("remember").checked).toBe(true);
+    fireEvent.click(field("remember"));
+    await waitFor(() => expect(host.secrets.has("password")).toBe(false));
+  });
+
+  it("signs in, remembers host, user name and (ticked) password", async () => {
+    host.secrets.set("password", "lama");
+    render(<App />);
+    await waitFor(() => expect(field("remember").checked).toBe(true));
+    fireEvent.change(field("host"), { target: { value: " toko.id/ " } });
+    fireEvent.change(field("username"), { target: { value: " kasir " } });
+    fireEvent.change(field("password"), { target: { value: "baru" } });
+    fireEvent.click(submit());
+    await waitFor(() => expect(useSessionStore.getState().phase).toBe("signedIn"));
+    expect(useSessionStore.getState().session).toEqual({ host: "https://toko.id", token: "long" });
+    expect(localStorage.getItem("ruvel-login-host")).toBe("toko.id/");
+    expect(localStorage.getItem("ruvel-login-username")).toBe("kasir");
+    expect(host.secrets.get("password")).toBe("baru");
+  });
+
+  it("with remember unticked, a sign-in deletes the remembered password", async () => {
+    render(<App />);
+    fireEvent.change(field("host"), { target: { value: "toko.id" } });
+    fireEvent.change(field("username"), { target: { value: "kasir" } });
+    fireEvent.change(field("password"), { target: { value: "pw" } });
+    host.secrets.set("password", "lama");
+    fireEvent.click(submit());
+    await waitFor(() => expect(useSessionStore.getState().phase).toBe("signedIn"));
+    expect(host.secrets.has("password")).toBe(false);
+  });
+
+  it.each([
+    [
+      "the backend's message",
+      () => jsonReply({ success: false, message: "Password salah" }, 401),
+      "Password salah",
+    ],
+    [
+      "Login gagal. for a failed command",
+      () => {
+        throw "Koneksi API gagal: refused";
+      },
+      "Login gagal.",
+    ],
+    ["Login gagal. without a token", () => jsonReply({ success: true, data: {} }), "Login gagal."],
+  ])("shows %s and stays", async (_, reply, expected) => {
+    host.handle("api_request", reply);
+    render(<App />);
+    fireEvent.change(field("host"), { target: { value: "toko.id" } });
+    fireEvent.change(field("username"), { target: { value: "kasir" } });
+    fireEvent.change(field("password"), { target: { value: "pw" } });
+    fireEvent.click(submit());
+    expect((await screen.findByRole("alert")).textContent).toBe(expected);
+    expect(useSessionStore.getState().phase).toBe("signedOut");
+    expect(submit().disabled).toBe(false);
+  });
+});
+
+describe("re-authentication", () => {
+  function expire() {
+    act(() => {
+      useSessionStore.setState({
+        phase: "signedIn",
+        session: { host: "https://toko.id", token: "old" },
+      });
+      useConfigStore.setState({ config: { user: { username: " kasir2 " } }, loading: false });
+      useSessionStore.getState().sessionExpired();
+    });
+  }
+
+  it("falls back to the configuration's user name and keeps the screen", async () => {
+    render(<App />);
+    expire();
+    const dialog = await screen.findByTestId("reauth-dialog");
+    expect(dialog.textContent).toContain("Sesi telah berakhir");
+    expect(dialog.querySelector("button[title='Tutup']")).toBeNull();
+    fireEvent.keyDown(window, { key: "Escape" });
+    fireEvent.change(field("reauth-password"), { target: { value: "pw" } });
+    fireEvent.click(screen.getByRole("button", { name: "Masuk Kembali (Enter)" }));
+    await waitFor(() => expect(screen.queryByTestId("reauth-dialog")).toBeNull());
+    expect(
+      String(
+        host.commands("api_request")[0].request &&
+          (host.commands("api_request")[0].request as { body: string }).body,
+      ),
+    ).toMatch(/^username=kasir2&/);
+    expect(useSessionStore.getState().changeKind).toBe("reauth");
+    expect(screen.getByTestId("toast").textContent).toContain(
+      "Sesi berhasil dipulihkan. Cart tetap tersimpan.",
+    );
+  });
+
+  it("asks to sign out again when no user name is known", async () => {
+    render(<App />);
+    expire();
+    act(() => useConfigStore.setState({ config: null }));
+    fireEvent.change(field("reauth-password"), { target: { value: "pw" } });
+    fireEvent.click(screen.getByRole("button", { name: "Masuk Kembali (Enter)" }));
+    expect((await screen.findByRole("alert")).textContent).toBe(
+      "Username tidak ditemukan. Silakan keluar dan login kembali.",
+    );
+    expect(host.commands("api_request")).toHaveLength(0);
+  });
+
+  it("a failed re-authentication shows its fallback text", async () => {
+    host.handle("api_request", () => {
+      throw "Koneksi API gagal";
+    });
+    render(<App />);
+    expire();
+    fireEvent.change(field("reauth-password"), { target: { value: "pw" } });
+    fireEvent.click(screen.getByRole("button", { name: "Masuk Kembali (Enter)" }));
+    expect((await screen.findByRole("alert")).textContent).toBe(
+      "Password tidak benar atau login gagal.",
+    );
+  });
+});
+
+describe("sign-out", () => {
+  it("keeps everything when the stored session cannot be removed", async () => {
+    host.handle("secure_delete", () => {
+      throw "locked";
+    });
+    act(() =>
+      useSessionStore.setState({
+        phase: "signedIn",
+        session: { host: "https://toko.id", token: "t" },
+      }),
+    );
+    render(<App />);
+    fireEvent.click(screen.getByRole("button", { name: "Logout" }));
+    fireEvent.keyDown(window, { key: "Enter" });
+    await waitFor(() =>
+      expect(screen.getByTestId("toast").textContent).toContain("Gagal menghapus sesi aman."),
+    );
+    expect(useSessionStore.getState().phase).toBe("signedIn");
+    expect(screen.getByTestId("logout-dialog")).toBeTruthy();
+  });
+});

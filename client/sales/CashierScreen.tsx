@@ -1,0 +1,240 @@
+import {
+  Archive,
+  Camera,
+  ClipboardCheck,
+  CreditCard,
+  FileText,
+  Landmark,
+  ListOrdered,
+  LogOut,
+  PauseCircle,
+  Plus,
+  Receipt,
+  ScanBarcode,
+  Settings,
+  ShoppingBasket,
+  Trash2,
+  UserPlus,
+  UserRoundSearch,
+  Wallet,
+  Warehouse,
+} from "lucide-react";
+import { togglePanel } from "../core/frame/windowChrome";
+import { useChromeStore } from "../core/state/chrome";
+import { useConfigStore } from "../core/state/config";
+import { useSessionStore } from "../core/state/session";
+import { useWorkStore } from "../core/state/work";
+import {
+  ADD_CUSTOMER,
+  ADD_EXPENSE_TITLE,
+  CAMERA_SCAN,
+  CART_EMPTY_TEXT,
+  CART_EMPTY_TITLE,
+  CLEAR_CART_TITLE,
+  CONFIG_LOADING,
+  CORRECTION_TITLE,
+  CUSTOMER_SEARCH_HINT,
+  CUSTOMER_SEARCH_PLACEHOLDER,
+  EXPENSES,
+  EXPENSES_TITLE,
+  HOLD,
+  HOLD_TITLE,
+  LOGOUT,
+  NOTES_TITLE,
+  OPEN_ORDERS,
+  PAYMENT,
+  PAYMENT_TITLE,
+  PRODUCT_SEARCH_PLACEHOLDER,
+  PRODUCTS,
+  PRODUCTS_TITLE,
+  REGISTER,
+  RESELECT_CUSTOMER,
+  SALES,
+  SALES_TITLE,
+  SETTINGS_ACTION_TITLE,
+  SUMMARY_ITEMS,
+  SUMMARY_SHIPPING,
+  SUMMARY_SUBTOTAL,
+  SUMMARY_TOTAL,
+  WAREHOUSE_BILLER_ACTION,
+} from "../core/texts";
+import { StatusPill } from "../core/ui/StatusPill";
+
+// The cashier column's layout. The search, cart, checkout and register
+// features fill these places in; until then their buttons are present and idle.
+
+function IconButton({
+  title,
+  icon,
+  onClick,
+  disabled,
+  active,
+  round,
+}: {
+  title: string;
+  icon: React.ReactNode;
+  onClick?: () => void;
+  disabled?: boolean;
+  active?: boolean;
+  round?: boolean;
+}) {
+  return (
+    <button
+      type="button"
+      className={`icon-button${round ? " round" : ""}${active ? " active" : ""}`}
+      title={title}
+      aria-label={title}
+      aria-pressed={active === undefined ? undefined : active}
+      disabled={disabled}
+      onClick={onClick}
+    >
+      {icon}
+    </button>
+  );
+}
+
+export function CashierScreen() {
+  const loading = useConfigStore((state) => state.loading);
+  const cart = useWorkStore((state) => state.cart);
+  const note = useWorkStore((state) => state.note);
+  const panel = useChromeStore((state) => state.panel);
+  const empty = cart.length === 0;
+
+  if (loading) {
+    return (
+      <div className="cashier-column cashier-loading" role="status">
+        {CONFIG_LOADING}
+      </div>
+    );
+  }
+
+  return (
+    <div className="cashier-column" data-testid="cashier-screen">
+      <div className="search-rows">
+        <div className="search-row">
+          <label className="search-field">
+            <UserRoundSearch size={18} aria-hidden="true" />
+            <input name="customer-search" type="search" placeholder={CUSTOMER_SEARCH_PLACEHOLDER} />
+            <kbd>{CUSTOMER_SEARCH_HINT}</kbd>
+          </label>
+          <IconButton round title={ADD_CUSTOMER} icon={<UserPlus size={18} />} />
+          <IconButton round title={RESELECT_CUSTOMER} icon={<ListOrdered size={18} />} />
+        </div>
+        <div className="search-row">
+          <label className="search-field">
+            <ScanBarcode size={18} aria-hidden="true" />
+            <input name="product-search" type="search" placeholder={PRODUCT_SEARCH_PLACEHOLDER} />
+          </label>
+          <StatusPill />
+          <IconButton round title={CAMERA_SCAN} icon={<Camera size={18} />} />
+        </div>
+      </div>
+
+      <section className="cart-panel" aria-label="Cart">
+        {empty && (
+          <div className="cart-empty">
+            <ShoppingBasket size={40} aria-hidden="true" />
+            <strong>{CART_EMPTY_TITLE}</strong>
+            <span>{CART_EMPTY_TEXT}</span>
+          </div>
+        )}
+      </section>
+
+      <section className="checkout-block">
+        <dl className="summary">
+          <div>
+            <dt>{SUMMARY_ITEMS}</dt>
+            <dd>{`${cart.length} (0)`}</dd>
+          </div>
+          <div>
+            <dt>{SUMMARY_SUBTOTAL}</dt>
+            <dd>Rp0</dd>
+          </div>
+          <div>
+            <dt>{SUMMARY_SHIPPING}</dt>
+            <dd>Rp0</dd>
+          </div>
+          <div className="summary-total">
+            <dt>{SUMMARY_TOTAL}</dt>
+            <dd>Rp0</dd>
+          </div>
+        </dl>
+        <div className="action-bar">
+          <div className="action-row">
+            <button
+              type="button"
+              className={`tab-button${panel === "products" ? " active" : ""}`}
+              title={PRODUCTS_TITLE}
+            >
+              <Archive size={16} aria-hidden="true" />
+              {PRODUCTS}
+            </button>
+            <button
+              type="button"
+              className={`tab-button${panel === "sales" ? " active" : ""}`}
+              title={SALES_TITLE}
+            >
+              <Receipt size={16} aria-hidden="true" />
+              {SALES}
+            </button>
+            <button
+              type="button"
+              className={`tab-button${panel === "expenses" ? " active" : ""}`}
+              title={EXPENSES_TITLE}
+            >
+              <Wallet size={16} aria-hidden="true" />
+              {EXPENSES}
+            </button>
+            <span className="action-spacer" />
+            <IconButton title={ADD_EXPENSE_TITLE} icon={<Plus size={18} />} />
+            <IconButton title={CLEAR_CART_TITLE} icon={<Trash2 size={18} />} disabled={empty} />
+            <IconButton
+              title={CORRECTION_TITLE}
+              icon={<ClipboardCheck size={18} />}
+              disabled={empty}
+            />
+            <IconButton
+              title={WAREHOUSE_BILLER_ACTION}
+              icon={<Warehouse size={18} />}
+              onClick={() => useChromeStore.setState({ warehouseDialogOpen: true })}
+            />
+            <IconButton
+              title={NOTES_TITLE}
+              icon={<FileText size={18} />}
+              active={note.trim() !== ""}
+            />
+            <IconButton
+              title={SETTINGS_ACTION_TITLE}
+              icon={<Settings size={18} />}
+              active={panel === "settings"}
+              onClick={() => void togglePanel("settings")}
+            />
+            <IconButton
+              title={LOGOUT}
+              icon={<LogOut size={18} />}
+              onClick={() => useSessionStore.getState().setLogoutConfirm(true)}
+            />
+          </div>
+          <div className="action-row bottom">
+            <button type="button" className={`secondary${panel === "register" ? " active" : ""}`}>
+              <Landmark size={16} aria-hidden="true" />
+              {REGISTER}
+            </button>
+            <button type="button" className="secondary" title={HOLD_TITLE} disabled={empty}>
+              <PauseCircle size={16} aria-hidden="true" />
+              {HOLD}
+            </button>
+            <button type="button" className="secondary">
+              <ListOrdered size={16} aria-hidden="true" />
+              {OPEN_ORDERS}
+            </button>
+            <button type="button" className="primary pay" title={PAYMENT_TITLE} disabled={empty}>
+              <CreditCard size={16} aria-hidden="true" />
+              {PAYMENT}
+            </button>
+          </div>
+        </div>
+      </section>
+    </div>
+  );
+}
