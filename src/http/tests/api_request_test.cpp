@@ -163,6 +163,21 @@ TEST_F(ApiRequestTest, FollowsTenRedirectsButNotEleven) {
   EXPECT_TRUE(starts_with(eleven.error(), kApiLeadIn)) << eleven.error();
 }
 
+TEST_F(ApiRequestTest, RedirectToPlainHttpIsNotFollowed) {
+  const CommandResult result = api_request(get(url("/to-plain-http")));
+  ASSERT_FALSE(result.ok());
+  EXPECT_TRUE(starts_with(result.error(), kApiLeadIn)) << result.error();
+  EXPECT_EQ(server().requests().size(), 1U);
+}
+
+// Once the head has arrived, a broken body is the client's own text without the lead-in.
+TEST_F(ApiRequestTest, BodyCutShortFailsWithoutTheLeadIn) {
+  const CommandResult result = api_request(get(url("/truncated")));
+  ASSERT_FALSE(result.ok());
+  EXPECT_FALSE(result.error().empty());
+  EXPECT_FALSE(starts_with(result.error(), "Koneksi API gagal:")) << result.error();
+}
+
 TEST_F(ApiRequestTest, TwoCallsAtOnceBothComplete) {
   auto first = std::async(std::launch::async, [&] { return api_request(get(url("/sleep/1"))); });
   auto second = std::async(std::launch::async, [&] { return api_request(get(url("/echo"))); });

@@ -139,6 +139,16 @@ TEST_F(ImageCommandsTest, ProofSendsBothBearerHeadersWithTheUntrimmedToken) {
   EXPECT_EQ(server().requests().back().headers.count("Authorization"), 0U);
 }
 
+TEST_F(ImageCommandsTest, BodyCutShortFailsWithoutTheLeadIn) {
+  const CommandResult thumb = thumbnail("/truncated");
+  ASSERT_FALSE(thumb.ok());
+  EXPECT_FALSE(thumb.error().empty());
+  EXPECT_FALSE(starts_with(thumb.error(), "Gagal mengambil gambar:")) << thumb.error();
+  const CommandResult prf = proof("/truncated");
+  ASSERT_FALSE(prf.ok());
+  EXPECT_FALSE(starts_with(prf.error(), "Gagal mengambil bukti pembayaran:")) << prf.error();
+}
+
 TEST_F(ImageCommandsTest, FollowsARedirectToAnotherHttpsUrl) {
   const CommandResult thumb = thumbnail("/to-localhost");
   ASSERT_TRUE(thumb.ok()) << thumb.error();

@@ -196,6 +196,23 @@ void HttpsTestServer::add_routes() {
     res.set_redirect(url("/redirect/" + std::to_string(left - 1)), 302);
   });
 
+  s.Get("/to-plain-http", [this](const httplib::Request& req, httplib::Response& res) {
+    record(req, req.body);
+    res.set_redirect("http" + url("/echo").substr(5), 302);
+  });
+
+  // Promises 100 bytes, sends 10, then drops the connection.
+  s.Get("/truncated", [this](const httplib::Request& req, httplib::Response& res) {
+    record(req, req.body);
+    res.set_content_provider(100, "image/png",
+                             [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                               if (offset > 0) {
+                                 return false;
+                               }
+                               return sink.write("0123456789", 10);
+                             });
+  });
+
   s.Get("/to-localhost", [this](const httplib::Request& req, httplib::Response& res) {
     record(req, req.body);
     res.set_redirect(url_by_name("localhost", "/image?type=image/png&size=3"), 302);

@@ -40,6 +40,8 @@ struct RecordedRequest {
 //   /invalid-utf8           200 with broken UTF-8 sequences
 //   /sleep/N                answers after N seconds
 //   /redirect/N             302 chain of N hops ending in 200 "arrived"
+//   /to-plain-http          302 to the same server with an http:// URL
+//   /truncated              announces 100 bytes, sends 10 and closes
 //   /to-localhost           302 to the same server by the name "localhost", /image
 //   /image?type=T&size=N    N bytes; T is the Content-Type ("none" for no header)
 //   /stream/N               N bytes, image/png, handed out in 64 KiB pieces
