@@ -30,6 +30,12 @@ export RUVEL_TEST_CA_DIR=$ca_dir
 unset SSL_CERT_FILE SSL_CERT_DIR CURL_CA_BUNDLE
 tests/support/with-session.sh ctest --test-dir "$build" --output-on-failure -j2 --timeout 600 || fail "ctest"
 
+step "Client operations against the demo backend, through the real app's bridge"
+RUVEL_TEST_APP_BRIDGE=1 RUVEL_TEST_BACKEND_CONTROLS=1 RUVEL_TEST_BACKEND_PASSWORD=kasir123 \
+  NODE_EXTRA_CA_CERTS=$ca_dir/ca.crt BUILD_DIR=$build \
+  tests/support/with-session.sh --display tests/support/with-backend.sh \
+  npx vitest run client/core/api/backend.integration.test.ts || fail "backend integration"
+
 step "End-to-end tests"
 tests/support/with-session.sh --display node --test --test-concurrency=1 --test-timeout=300000 tests/e2e/ || fail "e2e"
 
