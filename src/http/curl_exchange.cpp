@@ -1,6 +1,7 @@
 #include "http/curl_exchange.hpp"
 
 #include <exception>
+#include <filesystem>
 #include <mutex>
 
 namespace ruvel::http {
@@ -28,6 +29,16 @@ std::string_view trim_blanks(std::string_view text) {
 
 bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
+}
+
+// The system's hashed certificate directory, when libcurl was built to look there.
+bool has_system_ca_directory(CURL* handle) {
+  char* directory = nullptr;
+  if (curl_easy_getinfo(handle, CURLINFO_CAPATH, &directory) != CURLE_OK || directory == nullptr) {
+    return false;
+  }
+  std::error_code error;
+  return std::filesystem::is_directory(directory, error);
 }
 
 template <typename Value>
@@ -71,6 +82,11 @@ std::unique_ptr<CurlExchange> CurlExchange::open(const ExchangeLimits& limits, s
   apply(CURLOPT_REDIR_PROTOCOLS_STR, "https");
   apply(CURLOPT_FOLLOWLOCATION, 1L);
   apply(CURLOPT_MAXREDIRS, kMaxRedirects);
+  if (has_system_ca_directory(handle)) {
+    // The same system store, read by subject hash: loading the whole bundle into every new
+    // handle costs most of a short call.
+    apply(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+  }
   apply(CURLOPT_SSL_VERIFYPEER, 1L);
   apply(CURLOPT_SSL_VERIFYHOST, 2L);
   apply(CURLOPT_FORBID_REUSE, 1L);

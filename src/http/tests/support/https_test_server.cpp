@@ -106,6 +106,8 @@ std::unique_ptr<HttpsTestServer> HttpsTestServer::start(Certificate certificate,
 HttpsTestServer::HttpsTestServer(std::unique_ptr<httplib::SSLServer> server, std::string host)
     : server_(std::move(server)), host_(std::move(host)) {
   server_->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+  // Like real backends: no Nagle delay between the head and the body.
+  server_->set_tcp_nodelay(true);
   add_routes();
 }
 
