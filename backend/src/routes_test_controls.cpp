@@ -1,0 +1,155 @@
+// Test controls under /__test/ (only with --test-controls). See backend/README.md.
+#include "shop.h"
+
+namespace ruvel {
+
+namespace {
+
+// JSON body, else form fields, as one object.
+json params(const Ctx& ctx) {
+  if (ctx.in.body.is_object()) return ctx.in.body;
+  json out = json::object();
+  for (const auto& [k, v] : ctx.in.form) out[k] = v;
+  for (const auto& [k, v] : ctx.in.query) {
+    if (!out.contains(k)) out[k] = v;
+  }
+  return out;
+}
+
+}  // namespace
+
+void routes_test_controls(App& app, httplib::Server& server) {
+  app.get(
+      server, "/__test/status",
+      [](Ctx& ctx) -> Reply {
+        return plain({{"success", true},
+                      {"test_controls", true},
+                      {"access_ttl", ctx.app.opt.access_ttl},
+                      {"data_dir", ctx.app.opt.data_dir},
+                      {"faults", ctx.app.tc.faults()}});
+      },
+      kControl);
+
+  app.write(
+      server, "POST", "/__test/faults",
+      [](Ctx& ctx) -> Reply {
+        json p = params(ctx);
+        FaultRule r;
+        r.path = as_text(p.value("path", json()));
+        r.method = upper(as_text(p.value("method", json())));
+        r.mode = lower(as_text(p.value("mode", json())));
+        r.remaining = static_cast<int>(to_i64(p.value("count", json(1)), 1));
+        r.delay_ms = static_cast<int>(to_i64(p.value("delay_ms", json(3000)), 3000));
+        r.status = static_cast<int>(to_i64(p.value("status", json(500)), 500));
+        if (p.contains("body")) {
+          r.body = p["body"].is_string() ? json::parse(p["body"].get<std::string>(), nullptr, false)
+                                         : p["body"];
+          if (r.body.is_discarded()) r.body = nullptr;
+        }
+        if (r.path.empty() || r.remaining < 1 ||
+            (r.mode != "slow" && r.mode != "fail" && r.mode != "drop" && r.mode != "drop_before")) {
+          refuse(422, "path, mode (slow|fail|drop|drop_before) dan count >= 1 wajib diisi.",
+                 "validation_error");
+        }
+        std::int64_t id = ctx.app.tc.add(r);
+        return plain({{"success", true}, {"id", id}, {"faults", ctx.app.tc.faults()}});
+      },
+      kControl);
+
+  app.get(
+      server, "/__test/faults",
+      [](Ctx& ctx) {
+        return plain({{"success", true}, {"faults", ctx.app.tc.faults()}});
+      },
+      kControl);
+
+  app.write(
+      server, "DELETE", "/__test/faults",
+      [](Ctx& ctx) {
+        ctx.app.tc.clear_faults();
+        return plain({{"success", true}});
+      },
+      kControl);
+
+  app.get(
+      server, "/__test/requests",
+      [](Ctx& ctx) -> Reply {
+        json rows = ctx.app.tc.requests(ctx.in.q("path"), upper(ctx.in.q("method")),
+                                        to_i64(ctx.in.q("since"), 0),
+                                        static_cast<size_t>(to_i64(ctx.in.q("limit"), 200)));
+        std::int64_t last = rows.empty() ? to_i64(ctx.in.q("since"), 0) : to_i64(rows.back()["id"]);
+        return plain({{"success", true}, {"requests", rows}, {"last_id", last}});
+      },
+      kControl);
+
+  app.write(
+      server, "DELETE", "/__test/requests",
+      [](Ctx& ctx) {
+        ctx.app.tc.clear_requests();
+        return plain({{"success", true}});
+      },
+      kControl);
+
+  app.write(
+      server, "POST", "/__test/reset",
+      [](Ctx& ctx) {
+        ctx.app.tc.clear_faults();
+        ctx.app.tc.clear_requests();
+        ctx.app.reset_to_seed();
+        return plain({{"success", true}, {"message", "Data demo dikembalikan ke awal."}});
+      },
+      kControl);
+
+  app.write(
+      server, "POST", "/__test/bank-mutations",
+      [](Ctx& ctx) -> Reply {
+        json p = params(ctx);
+        std::string bank = upper(as_text(p.value("bank", json("BCA"))));
+        std::int64_t amount = to_i64(p.value("amount", json()), 0);
+        std::string sender = upper(trim(as_text(p.value("sender_name", json()))));
+        std::string date = date_part(as_text(p.value("date", json())));
+        if (date.empty()) date = today();
+        if (amount <= 0 || sender.empty())
+          refuse(422, "amount dan sender_name wajib diisi.", "validation_error");
+        std::lock_guard<std::mutex> lock(ctx.app.mu);
+        ctx.app.db.run(
+            "INSERT INTO bank_mutations(bank, date, time, amount, sender_name, description, "
+            "status) VALUES(?,?,?,?,?,?, 'free')",
+            bank, date, now_text().substr(11), amount, sender, "TRSF E-BANKING CR " + sender);
+        return plain({{"success", true}, {"id", ctx.app.db.last_id()}});
+      },
+      kControl);
+
+  app.write(
+      server, "POST", "/__test/stock",
+      [](Ctx& ctx) -> Reply {
+        json p = params(ctx);
+        std::lock_guard<std::mutex> lock(ctx.app.mu);
+        ctx.app.db.run(
+            "INSERT OR REPLACE INTO stock(product_id, warehouse_id, quantity) VALUES(?,?,?)",
+            to_i64(p.value("product_id", json()), 0), to_i64(p.value("warehouse_id", json(1)), 1),
+            num(p.value("quantity", json()), 0));
+        return plain({{"success", true}});
+      },
+      kControl);
+
+  app.write(
+      server, "POST", "/__test/sessions/revoke",
+      [](Ctx& ctx) -> Reply {
+        json p = params(ctx);
+        std::string username = as_text(p.value("username", json()));
+        std::lock_guard<std::mutex> lock(ctx.app.mu);
+        if (username.empty()) {
+          ctx.app.db.run("UPDATE sessions SET revoked_at=? WHERE revoked_at IS NULL", now_text());
+        } else {
+          ctx.app.db.run(
+              "UPDATE sessions SET revoked_at=? WHERE revoked_at IS NULL AND user_id IN (SELECT "
+              "id FROM users WHERE lower(username)=lower(?))",
+              now_text(), username);
+        }
+        return plain({{"success", true}, {"revoked", ctx.app.db.changes()}});
+      },
+      kControl);
+}
+
+}  // namespace ruvel
