@@ -51,7 +51,11 @@ struct Field {
     TextMap out;
     out.reserve(value.size());
     for (const auto& [key, item] : value.items()) {
-      if (!item.is_string()) invalid(command, argument, where + "." + key + " harus teks");
+      if (!item.is_string()) {
+        std::string what = where;
+        what.append(".").append(key).append(" harus teks");
+        invalid(command, argument, what);
+      }
       out.emplace_back(key, item.get<std::string>());
     }
     return out;

@@ -67,6 +67,7 @@ export async function startApp({ env = {} } = {}) {
     await driver.manage().setTimeouts({ script: 30000 });
     const app = {
       driver,
+      driverPid: driverProcess.pid,
       // Calls the bridge from the page; resolves to {ok, value} or {ok:false, error, isError}.
       async invoke(command, args) {
         return driver.executeAsyncScript(

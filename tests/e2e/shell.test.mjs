@@ -125,8 +125,9 @@ describe("the packaged client in the real window", () => {
 
   it("starts the web view with the DMA-BUF renderer off whatever the user set", async () => {
     const all = processes();
+    // The driver launched this app: it is the driver's child.
     const appProcess = all.find(
-      (p) => p.cmdline.includes("--automation") && p.cmdline[0].endsWith("ruvel-pos-desktop"),
+      (p) => p.ppid === app.driverPid && p.cmdline[0]?.endsWith("ruvel-pos-desktop"),
     );
     assert.ok(appProcess, "app process not found");
     const children = all.filter(

@@ -50,7 +50,9 @@ int main(int argc, char** argv) {
   std::ostringstream table;
   for (int i = 3; i < argc; ++i) {
     const std::string path = argv[i];
-    std::ifstream in(dir + "/" + path, std::ios::binary);
+    std::string file = dir;
+    file.append("/").append(path);
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
       std::cerr << "embed-assets: cannot read " << dir << "/" << path << "\n";
       return 1;
