@@ -1,22 +1,17 @@
 import {
-  Archive,
   Camera,
   ClipboardCheck,
   CreditCard,
   FileText,
-  Landmark,
   ListOrdered,
   LogOut,
-  PauseCircle,
   Plus,
-  Receipt,
   ScanBarcode,
   Settings,
   ShoppingBasket,
   Trash2,
   UserPlus,
   UserRoundSearch,
-  Wallet,
   Warehouse,
 } from "lucide-react";
 import { togglePanel } from "../core/frame/windowChrome";
@@ -166,7 +161,6 @@ export function CashierScreen() {
               className={`tab-button${panel === "products" ? " active" : ""}`}
               title={PRODUCTS_TITLE}
             >
-              <Archive size={16} aria-hidden="true" />
               {PRODUCTS}
             </button>
             <button
@@ -174,7 +168,6 @@ export function CashierScreen() {
               className={`tab-button${panel === "sales" ? " active" : ""}`}
               title={SALES_TITLE}
             >
-              <Receipt size={16} aria-hidden="true" />
               {SALES}
             </button>
             <button
@@ -182,7 +175,6 @@ export function CashierScreen() {
               className={`tab-button${panel === "expenses" ? " active" : ""}`}
               title={EXPENSES_TITLE}
             >
-              <Wallet size={16} aria-hidden="true" />
               {EXPENSES}
             </button>
             <span className="action-spacer" />
@@ -217,15 +209,12 @@ export function CashierScreen() {
           </div>
           <div className="action-row bottom">
             <button type="button" className={`secondary${panel === "register" ? " active" : ""}`}>
-              <Landmark size={16} aria-hidden="true" />
               {REGISTER}
             </button>
             <button type="button" className="secondary" title={HOLD_TITLE} disabled={empty}>
-              <PauseCircle size={16} aria-hidden="true" />
               {HOLD}
             </button>
             <button type="button" className="secondary">
-              <ListOrdered size={16} aria-hidden="true" />
               {OPEN_ORDERS}
             </button>
             <button type="button" className="primary pay" title={PAYMENT_TITLE} disabled={empty}>

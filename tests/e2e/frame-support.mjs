@@ -1,0 +1,221 @@
+// Page objects for the sign-in and cashier screens, and the substitute shop backend.
+import { execFileSync, spawn } from "node:child_process";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { createInterface } from "node:readline";
+import { By, Key, until } from "selenium-webdriver";
+import { repoRoot, visibleWindowsTitled } from "./harness.mjs";
+
+const buildDir = resolve(repoRoot, process.env.BUILD_DIR ?? "build");
+export const artifactsDir = join(buildDir, "e2e-artifacts");
+
+export function certificateDir() {
+  return process.env.RUVEL_TEST_CA_DIR ?? join(repoRoot, "build", "test-ca");
+}
+
+/** Starts the demo backend on a free loopback port; resolves once it prints its URL. */
+export async function startBackend() {
+  const data = mkdtempSync(join(tmpdir(), "ruvel-frame-backend-"));
+  const certs = certificateDir();
+  // Makes sure this CA is the trusted one (a no-op when it already is).
+  execFileSync(join(repoRoot, "tools", "test-ca.sh"), [certs], { stdio: "ignore" });
+  const child = spawn(
+    join(buildDir, "ruvel-demo-backend"),
+    [
+      "--port",
+      "0",
+      "--data",
+      data,
+      "--cert",
+      join(certs, "server.crt"),
+      "--key",
+      join(certs, "server.key"),
+      "--test-controls",
+    ],
+    { stdio: ["ignore", "pipe", "inherit"] },
+  );
+  const url = await new Promise((done, fail) => {
+    const timer = setTimeout(() => fail(new Error("backend did not start")), 30000);
+    child.once("exit", (code) => fail(new Error(`backend exited with ${code}`)));
+    createInterface({ input: child.stdout }).once("line", (line) => {
+      clearTimeout(timer);
+      done(line.trim());
+    });
+  });
+  return {
+    url,
+    async stop() {
+      if (child.exitCode === null) {
+        const gone = new Promise((done) => child.once("exit", done));
+        child.kill("SIGTERM");
+        await gone;
+      }
+      rmSync(data, { recursive: true, force: true });
+    },
+  };
+}
+
+// WebKitWebDriver's own screenshot waits forever on the cashier screen under
+// Xvfb, so the window is captured from the X server instead.
+export async function saveScreenshot(_driver, name) {
+  mkdirSync(artifactsDir, { recursive: true });
+  const [window] = visibleWindowsTitled("Ruvel POS");
+  const target = join(artifactsDir, `${name}.png`);
+  execFileSync("import", ["-window", window ?? "root", target]);
+}
+
+const css = (selector) => By.css(selector);
+
+export class SignInScreen {
+  constructor(driver) {
+    this.driver = driver;
+  }
+
+  async waitUntilShown(timeout = 20000) {
+    await this.driver.wait(until.elementLocated(css("form.signin-form")), timeout);
+    return this;
+  }
+
+  field(name) {
+    return this.driver.findElement(css(`input[name="${name}"]`));
+  }
+
+  async value(name) {
+    return this.driver.executeScript(
+      `return document.querySelector('input[name="${name}"]').value;`,
+    );
+  }
+
+  async remembered() {
+    return this.driver.executeScript(
+      "return document.querySelector('input[name=\"remember\"]').checked;",
+    );
+  }
+
+  async replace(name, text) {
+    const input = await this.field(name);
+    await input.clear();
+    // React keeps its own value: clear through key presses as well.
+    await this.driver.executeScript(
+      `const input = arguments[0];
+       const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+       setter.call(input, '');
+       input.dispatchEvent(new Event('input', { bubbles: true }));`,
+      input,
+    );
+    await input.sendKeys(text);
+  }
+
+  async signIn({ host, username, password, remember }) {
+    await this.replace("host", host);
+    await this.replace("username", username);
+    await this.replace("password", password);
+    if ((await this.remembered()) !== remember) await (await this.field("remember")).click();
+    await this.driver.findElement(css("form.signin-form button[type=submit]")).click();
+  }
+}
+
+export class CashierScreen {
+  constructor(driver) {
+    this.driver = driver;
+  }
+
+  async waitUntilShown(timeout = 20000) {
+    await this.driver.wait(until.elementLocated(css('[data-testid="cashier-screen"]')), timeout);
+    return this;
+  }
+
+  async status() {
+    return (await this.driver.findElement(css('[data-testid="status-pill"]'))).getText();
+  }
+
+  async waitForStatus(word, timeout = 20000) {
+    await this.driver.wait(async () => (await this.status().catch(() => "")) === word, timeout);
+  }
+
+  /** Makes the app check the connection now, as when the network comes back. */
+  async recheckConnection() {
+    await this.driver.executeScript("window.dispatchEvent(new Event('online'));");
+  }
+
+  button(title) {
+    return this.driver.findElement(css(`button[title="${title}"]`));
+  }
+
+  async toastText(timeout = 10000) {
+    const toast = await this.driver.wait(
+      until.elementLocated(css('[data-testid="toast"]')),
+      timeout,
+    );
+    return toast.getText();
+  }
+
+  async waitForToast(text, timeout = 10000) {
+    await this.driver.wait(async () => {
+      const found = await this.driver.findElements(css('[data-testid="toast"]'));
+      return found.length > 0 && (await found[0].getText()).includes(text);
+    }, timeout);
+  }
+
+  async signOut() {
+    await this.button("Logout").click();
+    await this.driver.wait(until.elementLocated(css('[data-testid="logout-dialog"]')), 5000);
+    await this.driver.findElement(css('[data-testid="logout-dialog"] button.danger')).click();
+  }
+
+  async reauthenticate(password) {
+    const dialog = await this.driver.wait(
+      until.elementLocated(css('[data-testid="reauth-dialog"]')),
+      20000,
+    );
+    await dialog.findElement(css('input[name="reauth-password"]')).sendKeys(password, Key.ENTER);
+    await this.driver
+      .wait(async () => {
+        const open = await this.driver.findElements(css('[data-testid="reauth-dialog"]'));
+        return open.length === 0;
+      }, 20000)
+      .catch(async (error) => {
+        await saveScreenshot(this.driver, "reauth-failure");
+        throw error;
+      });
+  }
+
+  // A WebDriver click that resizes the window waits for a long time here, so
+  // buttons that open or close a panel are clicked from inside the page.
+  async clickInPage(selector) {
+    await this.driver.executeScript("document.querySelector(arguments[0]).click();", selector);
+  }
+
+  async openSettings() {
+    await this.clickInPage('button[title="Pengaturan POS · F12"]');
+    await this.driver.wait(until.elementLocated(css('[data-testid="settings-panel"]')), 5000);
+  }
+
+  async chooseTheme(value) {
+    await this.driver.executeScript(
+      `const select = document.querySelector('select[name="theme"]');
+       const setter = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
+       setter.call(select, arguments[0]);
+       select.dispatchEvent(new Event('change', { bubbles: true }));`,
+      value,
+    );
+  }
+
+  async closePanel() {
+    await this.driver
+      .findElement(css('[data-testid="settings-panel"] button[title="Tutup"]'))
+      .click();
+    await this.driver.wait(async () => {
+      const open = await this.driver.findElements(css('[data-testid="settings-panel"]'));
+      return open.length === 0;
+    }, 5000);
+  }
+}
+
+/** The window's width in logical pixels. */
+export async function logicalWidth(app) {
+  const size = await app.invoke("window:inner_size", {});
+  const scale = await app.invoke("window:scale_factor", {});
+  return Math.round(size.value.width / (scale.value || 1));
+}
