@@ -17,26 +17,13 @@ struct TaskJob {
   std::function<void(const CommandResult&)> on_main;
 };
 
-struct TaskDone {
-  CommandResult result;
-  std::function<void(const CommandResult&)> on_main;
-};
-
 // Task commands may overlap without limit: an unbounded pool.
 GThreadPool* worker_pool() {
   static GThreadPool* pool = g_thread_pool_new(
       [](gpointer data, gpointer /*user*/) {
         std::unique_ptr<TaskJob> job(static_cast<TaskJob*>(data));
-        auto* done = new TaskDone{job->work(), std::move(job->on_main)};
         // Answers go back on the main thread, where the page's context lives.
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT,
-            [](gpointer finished) -> gboolean {
-              std::unique_ptr<TaskDone> task(static_cast<TaskDone*>(finished));
-              task->on_main(task->result);
-              return G_SOURCE_REMOVE;
-            },
-            done, nullptr);
+        run_on_main([result = job->work(), on_main = std::move(job->on_main)] { on_main(result); });
       },
       nullptr, -1, FALSE, nullptr);
   return pool;
