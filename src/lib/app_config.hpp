@@ -6,7 +6,6 @@ namespace ruvel::config {
 
 inline constexpr std::string_view kProductName = "Ruvel POS";
 inline constexpr std::string_view kDescription = "Ruvel POS Desktop";
-inline constexpr std::string_view kVersion = "0.1.21";
 inline constexpr std::string_view kExecutableName = "ruvel-pos-desktop";
 inline constexpr std::string_view kApplicationId = "id.ruvel.PosDesktop";
 inline constexpr std::string_view kUrlScheme = "ruvelpos";

@@ -1,6 +1,7 @@
 #include "shell/facilities.hpp"
 
 #include "lib/app_config.hpp"
+#include "lib/build_settings.hpp"
 #include "shell/updater_facility.hpp"
 
 #include <optional>
@@ -101,7 +102,7 @@ void run_facility(AppState& state, const std::string& operation, const Json& arg
   } else if (operation.rfind("window:", 0) == 0) {
     reply->answer(run_window(state, operation, args));
   } else if (operation == "app:version") {
-    reply->succeed(std::string(config::kVersion));
+    reply->succeed(std::string(config::app_version()));
   } else if (operation == "process:restart") {
     reply->succeed(nullptr);
     state.restart_requested = true;

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "lib/app_config.hpp"
+#include "lib/build_settings.hpp"
 
 namespace ruvel::updates {
 namespace {
@@ -74,7 +75,7 @@ HttpsGetResult https_get(const std::string& url, const HttpsGetOptions& options,
   Transfer t{curl.get(), &handlers};
   char error_buffer[CURL_ERROR_SIZE] = {};
   const std::string agent =
-      std::string(config::kExecutableName) + "/" + std::string(config::kVersion);
+      std::string(config::kExecutableName) + "/" + std::string(config::app_version());
   CURL* c = curl.get();
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");

@@ -11,18 +11,11 @@
 #include <filesystem>
 #include <span>
 
-#include "lib/app_config.hpp"
+#include "lib/build_settings.hpp"
 #include "updates/appimage_file.hpp"
 #include "updates/https_get.hpp"
 #include "updates/install_file.hpp"
 #include "updates/minisign.hpp"
-
-#ifndef RUVEL_UPDATE_ENDPOINT
-#define RUVEL_UPDATE_ENDPOINT ""
-#endif
-#ifndef RUVEL_UPDATE_PUBKEY
-#define RUVEL_UPDATE_PUBKEY ""
-#endif
 
 namespace ruvel::updates {
 namespace {
@@ -92,9 +85,9 @@ std::string resolve_install_path(const UpdaterSettings& settings, std::string& p
 }  // namespace
 
 UpdaterSettings default_updater_settings() {
-  return UpdaterSettings{RUVEL_UPDATE_ENDPOINT,
-                         RUVEL_UPDATE_PUBKEY,
-                         std::string(config::kVersion),
+  return UpdaterSettings{std::string(config::update_endpoint()),
+                         std::string(config::update_public_key()),
+                         std::string(config::app_version()),
                          "linux-x86_64",
                          {}};
 }

@@ -8,7 +8,7 @@
 #   --key       minisign secret key file (kept outside the repository)
 #   --pubkey    matching public key file: the app is built with it (and --endpoint) in
 #               build-release/; needed unless --binary names an executable built already
-#   --binary    use this executable as it is
+#   --binary    use this executable as it is (built for VERSION: it reports its own version)
 #   --base-url  where the files will be served (default: the endpoint's directory)
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -47,7 +47,7 @@ if [ -z "$binary" ]; then
   [ -n "$pubkey" ] && [ -f "$pubkey" ] || die "give --pubkey (to build the app) or --binary"
   cmake -S "$repo" -B "$repo/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DRUVEL_AUTOMATION=OFF -DRUVEL_BUILD_TESTS=OFF -DRUVEL_BUILD_BENCH=OFF \
-    -DRUVEL_UPDATE_ENDPOINT="$endpoint" -DRUVEL_UPDATE_PUBKEY="$(base64 -w0 "$pubkey")" >/dev/null
+    -DRUVEL_VERSION="$version" -DRUVEL_UPDATE_ENDPOINT="$endpoint" -DRUVEL_UPDATE_PUBKEY="$(base64 -w0 "$pubkey")" >/dev/null
   cmake --build "$repo/build-release" -j2 --target ruvel-pos-desktop
   binary=$repo/build-release/ruvel-pos-desktop
 fi
