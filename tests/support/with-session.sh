@@ -15,7 +15,7 @@ export XDG_RUNTIME_DIR=$scratch/runtime HOME=$scratch
 export RUVEL_WANT_DISPLAY=$want_display
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 
-exec dbus-run-session -- bash -c '
+dbus-run-session -- bash -c '
   set -euo pipefail
   # gnome-keyring prints its environment; only the control socket matters.
   echo -n ruvel-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null
