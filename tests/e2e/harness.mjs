@@ -45,11 +45,11 @@ function withTimeout(promise, ms, what) {
   ]);
 }
 
-// Starts the app under WebDriver. `env` is added to the app's environment.
-export async function startApp({ env = {} } = {}) {
-  if (!existsSync(appBinary)) throw new Error(`missing ${appBinary}: run make build`);
+// Opens a WebDriver session through a WebKitWebDriver started with `driverArgs` and wraps
+// it with the bridge helpers.
+async function openSession({ driverArgs, env = {}, capabilities }) {
   const port = await freePort();
-  const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], {
+  const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`, ...driverArgs], {
     env: { ...process.env, ...env },
     stdio: ["ignore", "ignore", "inherit"],
   });
@@ -57,10 +57,7 @@ export async function startApp({ env = {} } = {}) {
     await waitForPort(port, driverProcess, 15000);
     const driver = new Builder()
       .usingServer(`http://127.0.0.1:${port}`)
-      .withCapabilities({
-        browserName: "ruvel-pos-desktop",
-        "webkitgtk:browserOptions": { binary: appBinary, args: ["--automation"] },
-      })
+      .withCapabilities({ browserName: "ruvel-pos-desktop", ...capabilities })
       .build();
     // A driver that cannot reach the app hangs for minutes without this.
     await withTimeout(driver.getSession(), 60000, "WebDriver session");
@@ -87,6 +84,10 @@ export async function startApp({ env = {} } = {}) {
           driverProcess.kill();
         }
       },
+      // Leaves the app running (it may be gone already).
+      detach() {
+        driverProcess.kill();
+      },
     };
     await waitForPage(driver);
     return app;
@@ -94,6 +95,28 @@ export async function startApp({ env = {} } = {}) {
     driverProcess.kill();
     throw error;
   }
+}
+
+// Starts the app under WebDriver. `env` is added to the app's environment.
+export async function startApp({ env = {} } = {}) {
+  if (!existsSync(appBinary)) throw new Error(`missing ${appBinary}: run make build`);
+  return openSession({
+    driverArgs: [],
+    env,
+    capabilities: {
+      "webkitgtk:browserOptions": { binary: appBinary, args: ["--automation"] },
+    },
+  });
+}
+
+// Attaches to an app started with `--automation` and WEBKIT_INSPECTOR_SERVER=127.0.0.1:PORT
+// (see inspectorEnvironment), the way it runs outside the driver's control.
+export async function attachApp(inspectorPort) {
+  return openSession({ driverArgs: [`--target=127.0.0.1:${inspectorPort}`] });
+}
+
+export function inspectorEnvironment(inspectorPort) {
+  return { WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}` };
 }
 
 async function waitForPage(driver) {
