@@ -56,8 +56,9 @@ export async function startBackend() {
   };
 }
 
-// WebKitWebDriver's own screenshot waits forever on the cashier screen under
-// Xvfb, so the window is captured from the X server instead.
+// WebKitWebDriver's own screenshot waits for the page's next paint, and a page
+// where nothing changes (no blinking caret, as on the cashier screen before a
+// field has focus) never paints again; the window is captured from the X server.
 export async function saveScreenshot(_driver, name) {
   mkdirSync(artifactsDir, { recursive: true });
   const [window] = visibleWindowsTitled("Ruvel POS");
