@@ -50,6 +50,8 @@ export function makeRelease(settings, which, outDir) {
 // Files go out in small paced chunks so the download is long enough to watch.
 export async function startUpdateServer(settings, release) {
   const caDir = process.env.RUVEL_TEST_CA_DIR ?? join(buildDir, "test-ca");
+  // Makes sure this CA is the trusted one (a no-op when it already is).
+  execFileSync(join(repoRoot, "tools", "test-ca.sh"), [caDir], { stdio: "ignore" });
   const requests = [];
   const files = new Map(
     [release.manifest, release.appimage, release.deb].map((f) => [
