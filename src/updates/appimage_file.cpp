@@ -51,7 +51,7 @@ std::string extract_appimage(const std::string& archive_path, int out_fd, std::u
   archive_read_support_format_all(a);
   archive_read_support_format_raw(a);  // a bare compressed AppImage (.AppImage.gz and the like)
   if (archive_read_open_filename(a, archive_path.c_str(), kBlockSize) != ARCHIVE_OK) {
-    return "the update file is neither an AppImage nor a readable archive";
+    return "berkas pembaruan bukan AppImage dan bukan arsip yang dapat dibaca";
   }
   bool found = false;
   bool compressed = false;
@@ -61,7 +61,7 @@ std::string extract_appimage(const std::string& archive_path, int out_fd, std::u
     int rc = archive_read_next_header(a, &entry);
     if (rc == ARCHIVE_EOF) break;
     if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN) {
-      return std::string("the update archive is damaged: ") + archive_error_string(a);
+      return std::string("arsip pembaruan rusak: ") + archive_error_string(a);
     }
     // A raw read of an uncompressed file is no archive at all.
     compressed =
@@ -76,7 +76,7 @@ std::string extract_appimage(const std::string& archive_path, int out_fd, std::u
     std::vector<std::uint8_t> head;
     while (true) {
       la_ssize_t n = archive_read_data(a, buffer.data(), buffer.size());
-      if (n < 0) return std::string("the update archive is damaged: ") + archive_error_string(a);
+      if (n < 0) return std::string("arsip pembaruan rusak: ") + archive_error_string(a);
       if (n == 0) break;
       auto chunk = std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n));
       if (!checked) {
@@ -85,18 +85,18 @@ std::string extract_appimage(const std::string& archive_path, int out_fd, std::u
         checked = true;
         is_appimage = looks_like_appimage(head);
         if (!is_appimage) break;
-        if (found) return "the update archive holds more than one AppImage";
+        if (found) return "arsip pembaruan berisi lebih dari satu AppImage";
         chunk = head;
       }
       written += chunk.size();
-      if (written > max_size) return "the AppImage in the update archive is too large";
+      if (written > max_size) return "AppImage di dalam arsip pembaruan terlalu besar";
       if (!write_all(out_fd, chunk.data(), chunk.size())) {
-        return std::string("cannot write the new AppImage: ") + std::strerror(errno);
+        return std::string("AppImage baru tidak dapat ditulis: ") + std::strerror(errno);
       }
     }
     if (is_appimage) found = true;
   }
-  if (!found) return "the update file is neither a plain nor a compressed AppImage";
+  if (!found) return "berkas pembaruan bukan AppImage biasa maupun AppImage terkompresi";
   return {};
 }
 

@@ -63,13 +63,13 @@ HttpsGetResult https_get(const std::string& url, const HttpsGetOptions& options,
                          const HttpsGetHandlers& handlers) {
   HttpsGetResult result;
   if (url.rfind("https://", 0) != 0) {
-    result.error = "not an https address: " + url;
+    result.error = "bukan alamat https: " + url;
     return result;
   }
   global_init();
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) {
-    result.error = "the HTTP client could not start";
+    result.error = "klien HTTP tidak dapat dimulai";
     return result;
   }
   Transfer t{curl.get(), &handlers};

@@ -19,7 +19,8 @@ TempFileBeside::TempFileBeside(const std::string& target, const std::string& tag
   name.push_back('\0');
   fd_ = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd_ < 0) {
-    error_ = std::string("cannot write beside the running AppImage: ") + std::strerror(errno);
+    error_ = std::string("tidak dapat menulis di samping AppImage yang berjalan: ") +
+             std::strerror(errno);
     return;
   }
   path_ = name.data();
@@ -32,10 +33,10 @@ TempFileBeside::~TempFileBeside() {
 
 std::string TempFileBeside::replace(const std::string& target, mode_t mode) {
   if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0) {
-    return std::string("cannot prepare the new AppImage: ") + std::strerror(errno);
+    return std::string("AppImage baru tidak dapat disiapkan: ") + std::strerror(errno);
   }
   if (::rename(path_.c_str(), target.c_str()) != 0) {
-    return std::string("cannot replace the running AppImage: ") + std::strerror(errno);
+    return std::string("AppImage yang berjalan tidak dapat diganti: ") + std::strerror(errno);
   }
   moved_ = true;
   // Make the rename itself durable; a failure here no longer undoes the install.

@@ -17,25 +17,25 @@ CheckOutcome evaluate_manifest(const std::string& body, const UpdaterSettings& s
   CheckOutcome out;
   auto manifest = nlohmann::json::parse(body, nullptr, false);
   if (manifest.is_discarded() || !manifest.is_object()) {
-    out.error = "the update manifest is not a JSON object";
+    out.error = "manifest pembaruan bukan objek JSON";
     return out;
   }
   std::string version = text_field(manifest, "version");
   auto announced = parse_semver(version);
   if (!announced) {
-    out.error = "the update manifest has no valid version";
+    out.error = "manifest pembaruan tidak memuat versi yang valid";
     return out;
   }
   auto running = parse_semver(settings.current_version);
   if (!running) {
-    out.error = "the running version is not a semantic version: " + settings.current_version;
+    out.error = "versi yang berjalan bukan versi semantik: " + settings.current_version;
     return out;
   }
   if (compare_semver(*announced, *running) <= 0) return out;  // nothing newer; no downgrades
 
   auto platforms = manifest.find("platforms");
   if (platforms == manifest.end() || !platforms->is_object()) {
-    out.error = "the update manifest has no platforms";
+    out.error = "manifest pembaruan tidak memuat platforms";
     return out;
   }
   const nlohmann::json* entry = nullptr;
@@ -47,22 +47,22 @@ CheckOutcome evaluate_manifest(const std::string& body, const UpdaterSettings& s
     }
   }
   if (entry == nullptr || !entry->is_object()) {
-    out.error = "the update manifest has no entry for " + settings.target;
+    out.error = "manifest pembaruan tidak memuat entri untuk " + settings.target;
     return out;
   }
   UpdateOffer offer;
   offer.url = text_field(*entry, "url");
   offer.signature = text_field(*entry, "signature");
   if (offer.url.empty()) {
-    out.error = "the update manifest entry for " + settings.target + " has no url";
+    out.error = "entri manifest pembaruan untuk " + settings.target + " tidak memuat url";
     return out;
   }
   if (offer.signature.empty()) {
-    out.error = "the update manifest entry for " + settings.target + " has no signature";
+    out.error = "entri manifest pembaruan untuk " + settings.target + " tidak memuat signature";
     return out;
   }
   if (offer.url.rfind("https://", 0) != 0) {
-    out.error = "the update url is not an https address";
+    out.error = "url pembaruan bukan alamat https";
     return out;
   }
   offer.current_version = settings.current_version;

@@ -86,14 +86,14 @@ std::optional<MinisignPublicKey> parse_public_key(std::string_view text, std::st
     file = std::move(*decoded);
     auto lines = lines_of(file);
     if (lines.size() != 2) {
-      error = "the update public key is not a minisign public key file";
+      error = "kunci publik pembaruan bukan berkas kunci publik minisign";
       return std::nullopt;
     }
     key_line = trim(lines[1]);
   }
   auto raw = base64_decode(key_line);
   if (!raw || raw->size() != 42 || (*raw)[0] != 'E' || (*raw)[1] != 'd') {
-    error = "the update public key is not a minisign Ed25519 public key";
+    error = "kunci publik pembaruan bukan kunci publik Ed25519 minisign";
     return std::nullopt;
   }
   MinisignPublicKey key;
@@ -104,24 +104,24 @@ std::optional<MinisignPublicKey> parse_public_key(std::string_view text, std::st
 
 std::optional<MinisignSignature> parse_signature(std::string_view text, std::string& error) {
   if (trim(text).empty()) {
-    error = "the update has no signature";
+    error = "pembaruan tidak memiliki tanda tangan";
     return std::nullopt;
   }
   auto file = file_text(text);
   if (!file) {
-    error = "the update signature is not valid base64";
+    error = "tanda tangan pembaruan bukan base64 yang valid";
     return std::nullopt;
   }
   auto lines = lines_of(*file);
   if (lines.size() != 4 || !lines[0].starts_with(kUntrustedPrefix) ||
       !lines[2].starts_with(kTrustedPrefix)) {
-    error = "the update signature is not a minisign signature file";
+    error = "tanda tangan pembaruan bukan berkas tanda tangan minisign";
     return std::nullopt;
   }
   auto sig = base64_decode(lines[1]);
   auto global = base64_decode(lines[3]);
   if (!sig || sig->size() != 74 || !global || global->size() != 64) {
-    error = "the update signature is not a minisign signature file";
+    error = "tanda tangan pembaruan bukan berkas tanda tangan minisign";
     return std::nullopt;
   }
   MinisignSignature out;
@@ -130,7 +130,7 @@ std::optional<MinisignSignature> parse_signature(std::string_view text, std::str
   } else if ((*sig)[0] == 'E' && (*sig)[1] == 'D') {
     out.prehashed = true;
   } else {
-    error = "the update signature uses an unknown algorithm";
+    error = "tanda tangan pembaruan memakai algoritme yang tidak dikenal";
     return std::nullopt;
   }
   std::copy_n(sig->begin() + 2, 8, out.key_id.begin());
@@ -141,26 +141,26 @@ std::optional<MinisignSignature> parse_signature(std::string_view text, std::str
 }
 
 std::string verify_trusted_comment(const MinisignPublicKey& key, const MinisignSignature& sig) {
-  if (!ensure_sodium()) return "the signature library could not start";
+  if (!ensure_sodium()) return "pustaka tanda tangan tidak dapat dimulai";
   if (key.key_id != sig.key_id) {
-    return "the update was signed with another key (key id " + key_id_hex(sig.key_id) +
-           ", expected " + key_id_hex(key.key_id) + ")";
+    return "pembaruan ditandatangani dengan kunci lain (id kunci " + key_id_hex(sig.key_id) +
+           ", seharusnya " + key_id_hex(key.key_id) + ")";
   }
   std::vector<std::uint8_t> covered(sig.signature.begin(), sig.signature.end());
   covered.insert(covered.end(), sig.trusted_comment.begin(), sig.trusted_comment.end());
   if (crypto_sign_verify_detached(sig.global_signature.data(), covered.data(), covered.size(),
                                   key.key.data()) != 0) {
-    return "the update signature's trusted comment does not verify";
+    return "komentar tepercaya pada tanda tangan pembaruan tidak sah";
   }
   return {};
 }
 
 std::string verify_message(const MinisignPublicKey& key, const MinisignSignature& sig,
                            std::span<const std::uint8_t> message) {
-  if (!ensure_sodium()) return "the signature library could not start";
+  if (!ensure_sodium()) return "pustaka tanda tangan tidak dapat dimulai";
   if (key.key_id != sig.key_id) {
-    return "the update was signed with another key (key id " + key_id_hex(sig.key_id) +
-           ", expected " + key_id_hex(key.key_id) + ")";
+    return "pembaruan ditandatangani dengan kunci lain (id kunci " + key_id_hex(sig.key_id) +
+           ", seharusnya " + key_id_hex(key.key_id) + ")";
   }
   int rc = 0;
   if (sig.prehashed) {
@@ -172,7 +172,7 @@ std::string verify_message(const MinisignPublicKey& key, const MinisignSignature
     rc = crypto_sign_verify_detached(sig.signature.data(), message.data(), message.size(),
                                      key.key.data());
   }
-  return rc == 0 ? std::string() : std::string("the update file's signature does not verify");
+  return rc == 0 ? std::string() : std::string("tanda tangan berkas pembaruan tidak sah");
 }
 
 std::optional<std::string> signed_version(std::string_view trusted_comment) {
@@ -204,11 +204,11 @@ std::optional<ReleaseSignature> check_release_signature(std::string_view public_
   if (!error.empty()) return std::nullopt;
   auto named = signed_version(sig->trusted_comment);
   if (!named) {
-    error = "the update signature names no signed version";
+    error = "tanda tangan pembaruan tidak menyebut versi yang ditandatangani";
     return std::nullopt;
   }
   if (*named != version) {
-    error = "the update signature is for version " + *named + ", but the release is " +
+    error = "tanda tangan pembaruan untuk versi " + *named + ", tetapi rilisnya versi " +
             std::string(version);
     return std::nullopt;
   }

@@ -69,15 +69,15 @@ std::string resolve_install_path(const UpdaterSettings& settings, std::string& p
   std::string given = settings.install_path;
   if (given.empty()) {
     const char* env = std::getenv("APPIMAGE");
-    if (env == nullptr || *env == '\0') return "the application is not running from an AppImage";
+    if (env == nullptr || *env == '\0') return "aplikasi tidak berjalan dari AppImage";
     given = env;
   }
   std::error_code ec;
   auto real = std::filesystem::canonical(given, ec);
-  if (ec) return "the running AppImage cannot be found: " + ec.message();
+  if (ec) return "AppImage yang berjalan tidak ditemukan: " + ec.message();
   path = real.string();
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    return "the running AppImage is not a regular file";
+    return "AppImage yang berjalan bukan berkas biasa";
   }
   return {};
 }
@@ -95,12 +95,12 @@ UpdaterSettings default_updater_settings() {
 CheckOutcome check_for_update(const UpdaterSettings& settings, std::chrono::milliseconds timeout) {
   CheckOutcome out;
   if (settings.endpoint.rfind("https://", 0) != 0) {
-    out.error = "the update endpoint is not an https address";
+    out.error = "alamat pembaruan bukan alamat https";
     return out;
   }
   std::string key_error;
   if (!parse_public_key(settings.public_key, key_error)) {
-    out.error = "this build has no valid update public key";
+    out.error = "build ini tidak memiliki kunci publik pembaruan yang valid";
     return out;
   }
   std::string body;
@@ -116,11 +116,11 @@ CheckOutcome check_for_update(const UpdaterSettings& settings, std::chrono::mill
   };
   auto result = https_get(settings.endpoint, options, handlers);
   if (result.error == "aborted") {
-    out.error = "the update manifest is too large";
+    out.error = "manifest pembaruan terlalu besar";
     return out;
   }
   if (!result.error.empty()) {
-    out.error = "the update server could not be reached: " + result.error;
+    out.error = "server pembaruan tidak dapat dihubungi: " + result.error;
     return out;
   }
   return evaluate_manifest(body, settings);
@@ -136,7 +136,7 @@ std::string download_and_install(const UpdaterSettings& settings, const UpdateOf
   if (auto failed = resolve_install_path(settings, target, target_stat); !failed.empty()) {
     return failed;
   }
-  if (offer.url.rfind("https://", 0) != 0) return "the update url is not an https address";
+  if (offer.url.rfind("https://", 0) != 0) return "url pembaruan bukan alamat https";
   std::string error;
   auto release =
       check_release_signature(settings.public_key, offer.signature, offer.version, error);
@@ -155,11 +155,11 @@ std::string download_and_install(const UpdaterSettings& settings, const UpdateOf
   handlers.on_data = [&](std::span<const std::uint8_t> chunk) {
     received += chunk.size();
     if (received > kMaxAppImageSize) {
-      write_error = "the update file is too large";
+      write_error = "berkas pembaruan terlalu besar";
       return false;
     }
     if (!write_all(download.fd(), chunk)) {
-      write_error = std::string("cannot store the download: ") + std::strerror(errno);
+      write_error = std::string("unduhan tidak dapat disimpan: ") + std::strerror(errno);
       return false;
     }
     report({DownloadProgress::Kind::kProgress, std::nullopt, chunk.size()});
@@ -167,11 +167,11 @@ std::string download_and_install(const UpdaterSettings& settings, const UpdateOf
   };
   auto result = https_get(offer.url, options, handlers);
   if (!write_error.empty()) return write_error;
-  if (!result.error.empty()) return "downloading the update failed: " + result.error;
+  if (!result.error.empty()) return "gagal mengunduh pembaruan: " + result.error;
   report({DownloadProgress::Kind::kFinished, std::nullopt, 0});
 
   MappedFile file(download.fd());
-  if (!file.ok()) return std::string("cannot read the download: ") + std::strerror(errno);
+  if (!file.ok()) return std::string("unduhan tidak dapat dibaca: ") + std::strerror(errno);
   if (auto failed = verify_message(release->key, release->signature, file.bytes()); !failed.empty())
     return failed;
 

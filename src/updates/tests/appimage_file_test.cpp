@@ -82,13 +82,13 @@ TEST_F(Extract, RefusesArchivesWithoutExactlyOneAppImage) {
   };
   const Case cases[] = {
       {"no AppImage", make_archive("pax", "gzip", {{"a.sh", "#!/bin/sh\necho hi\n"}}),
-       "the update file is neither a plain nor a compressed AppImage"},
+       "berkas pembaruan bukan AppImage biasa maupun AppImage terkompresi"},
       {"two AppImages", make_archive("pax", "gzip", {{"a.AppImage", image}, {"b.AppImage", image}}),
-       "the update archive holds more than one AppImage"},
+       "arsip pembaruan berisi lebih dari satu AppImage"},
       {"plain text", "just some text that is not an archive at all",
-       "the update file is neither a plain nor a compressed AppImage"},
+       "berkas pembaruan bukan AppImage biasa maupun AppImage terkompresi"},
       {"truncated tar", truncated_half(make_archive("pax", "none", {{"a.AppImage", image}})),
-       "the update archive is damaged"},
+       "arsip pembaruan rusak"},
   };
   for (const auto& c : cases) {
     std::string out;

@@ -144,31 +144,31 @@ TEST_F(Install, EveryRefusalLeavesTheRunningFileUntouched) {
   const Case cases[] = {
       {"signed for 0.1.22, announced as 0.1.23",
        [&] { publish("0.1.23", image, base64(key_.sign(image, trusted_comment_for("0.1.22")))); },
-       "the update signature is for version 0.1.22, but the release is 0.1.23"},
+       "tanda tangan pembaruan untuk versi 0.1.22, tetapi rilisnya versi 0.1.23"},
       {"wrong key",
        [&] { publish("0.1.23", image, base64(other.sign(image, trusted_comment_for("0.1.23")))); },
-       "the update was signed with another key"},
+       "pembaruan ditandatangani dengan kunci lain"},
       {"tampered file", [&] { publish("0.1.23", image + "!", good_sig); },
-       "the update file's signature does not verify"},
+       "tanda tangan berkas pembaruan tidak sah"},
       {"missing signature", [&] { publish("0.1.23", image, ""); },
-       "the update manifest entry for linux-x86_64 has no signature"},
+       "entri manifest pembaruan untuk linux-x86_64 tidak memuat signature"},
       {"manifest without this target",
        [&] { publish("0.1.23", image, good_sig, "linux-aarch64-appimage"); },
-       "the update manifest has no entry for linux-x86_64"},
+       "manifest pembaruan tidak memuat entri untuk linux-x86_64"},
       {"download answers 404",
        [&] {
          publish("0.1.23", image, good_sig);
          server_->serve("/files/update.bin", 404, "not here");
        },
-       "downloading the update failed: HTTP 404"},
+       "gagal mengunduh pembaruan: HTTP 404"},
       {"not an AppImage",
        [&] {
          publish("0.1.23", not_appimage,
                  base64(key_.sign(not_appimage, trusted_comment_for("0.1.23"))));
        },
-       "the update file is neither a plain nor a compressed AppImage"},
+       "berkas pembaruan bukan AppImage biasa maupun AppImage terkompresi"},
       {"manifest answers 500", [&] { server_->serve(kManifestPath, 500, "oops"); },
-       "the update server could not be reached: HTTP 500"},
+       "server pembaruan tidak dapat dihubungi: HTTP 500"},
   };
   for (const auto& c : cases) {
     c.arrange();
@@ -191,7 +191,7 @@ TEST_F(Install, FollowsHttpsRedirectsOnly) {
   server_->serve("/downgraded.bin", 302, http);
   out.offer->url = server_->url("/downgraded.bin");
   EXPECT_TRUE(download_and_install(settings_, *out.offer, nullptr)
-                  .starts_with("downloading the update failed: "));
+                  .starts_with("gagal mengunduh pembaruan: "));
   expect_running_file_untouched("redirect to http");
 }
 
@@ -204,7 +204,7 @@ TEST_F(Install, ReplacesTheFileThatAppImageNames) {
   settings_.install_path.clear();
 
   ::unsetenv("APPIMAGE");
-  EXPECT_EQ(update(), "the application is not running from an AppImage");
+  EXPECT_EQ(update(), "aplikasi tidak berjalan dari AppImage");
   ::setenv("APPIMAGE", link.c_str(), 1);
   EXPECT_EQ(update(), "");
   ::unsetenv("APPIMAGE");
@@ -216,15 +216,14 @@ TEST_F(Install, ReplacesTheFileThatAppImageNames) {
 
 TEST_F(Install, RefusesEndpointsThatAreNotHttpsOrDoNotAnswer) {
   settings_.endpoint = "http://127.0.0.1:1/desktop-updates/latest.json";
-  EXPECT_EQ(check_for_update(settings_, kTimeout).error,
-            "the update endpoint is not an https address");
+  EXPECT_EQ(check_for_update(settings_, kTimeout).error, "alamat pembaruan bukan alamat https");
   settings_.endpoint = "https://127.0.0.1:1/desktop-updates/latest.json";
   EXPECT_TRUE(check_for_update(settings_, kTimeout)
-                  .error.starts_with("the update server could not be reached: "));
+                  .error.starts_with("server pembaruan tidak dapat dihubungi: "));
   settings_.public_key.clear();
   settings_.endpoint = server_->url(kManifestPath);
   EXPECT_EQ(check_for_update(settings_, kTimeout).error,
-            "this build has no valid update public key");
+            "build ini tidak memiliki kunci publik pembaruan yang valid");
 }
 
 }  // namespace
