@@ -171,3 +171,14 @@ export function visibleWindowsTitled(title) {
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Polls `check` (which may return a promise) until it gives a truthy value.
+export async function waitFor(check, timeoutMs, what) {
+  const started = Date.now();
+  while (Date.now() - started < timeoutMs) {
+    const value = await check();
+    if (value) return value;
+    await sleep(200);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}

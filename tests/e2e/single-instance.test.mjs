@@ -1,17 +1,7 @@
 import { describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
-import { appBinary, sleep, visibleWindowsTitled } from "./harness.mjs";
-
-async function waitFor(check, timeoutMs, what) {
-  const started = Date.now();
-  while (Date.now() - started < timeoutMs) {
-    const value = check();
-    if (value) return value;
-    await sleep(200);
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
+import { appBinary, sleep, visibleWindowsTitled, waitFor } from "./harness.mjs";
 
 describe("single instance", () => {
   it("a second launch hands over, exits 0 and leaves exactly one window", async () => {

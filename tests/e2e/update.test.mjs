@@ -23,6 +23,7 @@ import {
   processes,
   sleep,
   visibleWindowsTitled,
+  waitFor,
 } from "./harness.mjs";
 import {
   loadUpdateSettings,
@@ -32,16 +33,6 @@ import {
 } from "./update-support.mjs";
 
 const isRoot = process.getuid() === 0;
-
-async function waitFor(check, timeoutMs, what) {
-  const started = Date.now();
-  while (Date.now() - started < timeoutMs) {
-    const value = await check();
-    if (value) return value;
-    await sleep(200);
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
 
 // Starts `program --automation` outside the driver, then attaches a WebDriver session.
 async function launch(program, env = {}) {
