@@ -1,6 +1,5 @@
 import { useId, type ReactNode } from "react";
-import { X } from "lucide-react";
-import { CLOSE } from "../texts";
+import { CloseButton } from "./CloseButton";
 
 interface ModalProps {
   title: string;
@@ -43,17 +42,7 @@ export function Modal({
       >
         <header className="modal-header">
           <h2 id={titleId}>{title}</h2>
-          {onClose && closeButton && (
-            <button
-              type="button"
-              className="icon-button"
-              title={CLOSE}
-              aria-label={CLOSE}
-              onClick={onClose}
-            >
-              <X size={18} aria-hidden="true" />
-            </button>
-          )}
+          {onClose && closeButton && <CloseButton onClick={onClose} />}
         </header>
         {children}
       </section>

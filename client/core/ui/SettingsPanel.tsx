@@ -1,12 +1,12 @@
-import { Maximize, Minimize, RefreshCw, X } from "lucide-react";
+import { Maximize, Minimize, RefreshCw } from "lucide-react";
 import type { ReactNode } from "react";
 import { manualUpdateCheck } from "../frame/updateFlow";
 import { closePanel, toggleFullscreen } from "../frame/windowChrome";
 import { useChromeStore } from "../state/chrome";
+import { CloseButton } from "./CloseButton";
 import {
   CHECK_UPDATES,
   CHECKING,
-  CLOSE,
   FULLSCREEN_ENTER,
   FULLSCREEN_HINT,
   FULLSCREEN_LEAVE,
@@ -50,15 +50,7 @@ export function SettingsPanel({ sections }: { sections?: ReactNode }) {
     <aside className="side-panel" aria-label={SETTINGS_TITLE} data-testid="settings-panel">
       <header className="side-panel-header">
         <h2>{SETTINGS_TITLE}</h2>
-        <button
-          type="button"
-          className="icon-button"
-          title={CLOSE}
-          aria-label={CLOSE}
-          onClick={closePanel}
-        >
-          <X size={18} aria-hidden="true" />
-        </button>
+        <CloseButton onClick={closePanel} />
       </header>
       <div className="side-panel-body">
         {sections}
