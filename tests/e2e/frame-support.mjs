@@ -88,6 +88,14 @@ export class SignInScreen {
     );
   }
 
+  // The remembered password arrives from the credential store after the form shows.
+  async filledValue(name, timeout = 5000) {
+    await this.driver
+      .wait(async () => (await this.value(name)) !== "", timeout)
+      .catch(() => undefined);
+    return this.value(name);
+  }
+
   async remembered() {
     return this.driver.executeScript(
       "return document.querySelector('input[name=\"remember\"]').checked;",

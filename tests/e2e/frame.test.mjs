@@ -93,7 +93,7 @@ describe(
       await cashier.signOut();
       step("signing out");
       await signIn.waitUntilShown();
-      assert.equal(await signIn.value("password"), kasir.password);
+      assert.equal(await signIn.filledValue("password"), kasir.password);
       assert.equal(await signIn.remembered(), true);
       assert.deepEqual(await app.invoke("secure_get", { account: "password" }), {
         ok: true,
