@@ -7,10 +7,13 @@ import {
   loadCartSnapshot,
   loadCatalog,
   loadPreferences,
+  loadThumbnails,
   saveCartSnapshot,
+  saveCatalog,
   savePreferences,
 } from "./localStore";
 import { cartScope, hostKey, preferenceScope } from "./scopes";
+import { newDatabaseFile, rowsOf, serveSqlite } from "./sqliteFacility.testing";
 import { prefetchThumbnails, thumbnailMap, thumbnailUrl } from "./thumbnails";
 
 describe("scopes", () => {
@@ -30,42 +33,6 @@ describe("scopes", () => {
   });
 });
 
-// A SQL facility that keeps rows per table and scope, enough for the statements here.
-function fakeSql(host: FakeDesktop, options: { alterFails?: boolean } = {}) {
-  const statements: string[] = [];
-  const rows = new Map<string, Record<string, unknown>>();
-  host.handle("sql:load", () => "sqlite:ruvel-pos.db");
-  host.handle("sql:execute", ({ query, values }) => {
-    const sql = String(query);
-    statements.push(sql);
-    if (sql.startsWith("ALTER TABLE") && options.alterFails) {
-      throw "duplicate column name: customer_json";
-    }
-    const v = values as unknown[];
-    if (sql.includes("INTO pos_cart_snapshots")) {
-      rows.set(`cart:${v[0]}`, { cart_json: v[1], customer_json: v[2] });
-    } else if (sql.includes("INTO pos_user_preferences")) {
-      rows.set(`pref:${v[0]}`, { warehouse_id: v[1], biller_id: v[2] });
-    } else if (sql.includes("INTO pos_product_thumbnails")) {
-      rows.set(`thumb:${v[0]}:${v[1]}`, { image_url: v[1], data_url: v[2] });
-    }
-    return { rowsAffected: 1, lastInsertId: 0 };
-  });
-  host.handle("sql:select", ({ query, values }) => {
-    const sql = String(query);
-    const v = values as unknown[];
-    if (sql.includes("pos_cart_snapshots")) return [rows.get(`cart:${v[0]}`)].filter(Boolean);
-    if (sql.includes("pos_user_preferences")) return [rows.get(`pref:${v[0]}`)].filter(Boolean);
-    if (sql.includes("pos_product_thumbnails")) {
-      return [...rows.entries()]
-        .filter(([key]) => key.startsWith(`thumb:${v[0]}:`))
-        .map(([, row]) => row);
-    }
-    return [];
-  });
-  return { statements, rows };
-}
-
 let host: FakeDesktop;
 beforeEach(() => {
   localStorage.clear();
@@ -74,25 +41,52 @@ beforeEach(() => {
 });
 afterEach(() => host.remove());
 
+const DB = "sqlite:ruvel-pos.db";
+
+/** The app starting again on the same database file. */
+function restart() {
+  resetConnectionsForTests();
+}
+
 describe("cart snapshots and preferences on SQLite", () => {
-  it("creates the tables, upgrades an old database and reads its rows with no customer", async () => {
-    const sql = fakeSql(host, { alterFails: true });
-    sql.rows.set("cart:https://toko.id", { cart_json: '[{"id":1}]', customer_json: null });
+  it("upserts one snapshot per shop, shared by cashiers and host spellings, across restarts", async () => {
+    const { files } = await serveSqlite(host);
+    await saveCartSnapshot("https://Toko.id/", [{ id: 7, qty: 2 }], { id: 3, name: "Budi" });
+    restart();
+    expect(await loadCartSnapshot("https://toko.id")).toEqual({
+      cart: [{ id: 7, qty: 2 }],
+      customer: { id: 3, name: "Budi" },
+    });
+
+    // A finished sale empties the cart and drops the customer in the same row.
+    await saveCartSnapshot("https://TOKO.id", [], null);
+    expect(await loadCartSnapshot("https://toko.id/")).toEqual({ cart: [], customer: null });
+    expect(
+      rowsOf(files.get(DB)!, "SELECT scope, cart_json, customer_json FROM pos_cart_snapshots"),
+    ).toEqual([{ scope: "https://toko.id", cart_json: "[]", customer_json: null }]);
+    // Another shop keeps its own cart.
+    expect(await loadCartSnapshot("https://lain.id")).toEqual({ cart: [], customer: null });
+  });
+
+  it("upgrades a database from before the customer column and keeps its cart", async () => {
+    const old = await newDatabaseFile();
+    old.run(`CREATE TABLE pos_cart_snapshots (
+      scope TEXT PRIMARY KEY NOT NULL, cart_json TEXT NOT NULL, updated_at INTEGER NOT NULL)`);
+    old.run("INSERT INTO pos_cart_snapshots VALUES ('https://toko.id', '[{\"id\":1}]', 1)");
+    await serveSqlite(host, new Map([[DB, old]]));
+
     expect(await loadCartSnapshot("https://TOKO.id/")).toEqual({
       cart: [{ id: 1 }],
       customer: null,
     });
-    expect(sql.statements[0]).toMatch(/^CREATE TABLE IF NOT EXISTS pos_cart_snapshots/);
-    expect(sql.statements[1]).toBe("ALTER TABLE pos_cart_snapshots ADD COLUMN customer_json TEXT");
-    expect(sql.statements[2]).toMatch(/^CREATE TABLE IF NOT EXISTS pos_user_preferences/);
-  });
-
-  it("shares one cart between cashiers and host spellings", async () => {
-    fakeSql(host);
-    await saveCartSnapshot("https://Toko.id/", [{ id: 7 }], { id: 3, name: "Budi" });
+    expect(rowsOf(old, "PRAGMA table_info(pos_cart_snapshots)").map((c) => c.name)).toContain(
+      "customer_json",
+    );
+    await saveCartSnapshot("https://toko.id", [{ id: 1 }, { id: 2 }], { id: 9 });
+    restart();
     expect(await loadCartSnapshot("https://toko.id")).toEqual({
-      cart: [{ id: 7 }],
-      customer: { id: 3, name: "Budi" },
+      cart: [{ id: 1 }, { id: 2 }],
+      customer: { id: 9 },
     });
   });
 
@@ -112,19 +106,75 @@ describe("cart snapshots and preferences on SQLite", () => {
     );
     // One open per connection, not one per operation.
     expect(host.commands("sql:load")).toHaveLength(2);
+
+    restart();
+    const { files } = await serveSqlite(host);
+    await saveCatalog("https://toko.id", 1, [{ id: 1 }]);
+    await saveCartSnapshot("https://toko.id", [{ id: 1 }], { id: 2 });
+    files.get(DB)!.run("UPDATE pos_product_catalog SET products_json = '[{'");
+    files.get(DB)!.run("UPDATE pos_cart_snapshots SET cart_json = 'x', customer_json = '{'");
+    expect(await loadCatalog("https://toko.id", 1)).toEqual([]);
+    expect(await loadCartSnapshot("https://toko.id")).toEqual({ cart: [], customer: null });
   });
 
-  it("keeps preferences per shop and user key, NULL for empty ids", async () => {
-    const sql = fakeSql(host);
-    await savePreferences("https://toko.id", "Kasir", { warehouseId: "2", billerId: "" });
-    expect(sql.rows.get("pref:https://toko.id::kasir")).toEqual({
-      warehouse_id: "2",
-      biller_id: null,
-    });
-    expect(await loadPreferences("https://TOKO.id/", " KASIR ")).toEqual({
-      warehouseId: "2",
+  it("keeps preferences per shop and user key, NULL for empty ids, the last write winning", async () => {
+    const { files } = await serveSqlite(host);
+    await savePreferences("https://toko.id", "Kasir", { warehouseId: "2", billerId: "5" });
+    await savePreferences("https://toko.id", " KASIR ", { warehouseId: "3", billerId: "" });
+    await savePreferences("https://toko.id", "", { warehouseId: "8", billerId: "8" });
+    expect(
+      rowsOf(
+        files.get(DB)!,
+        "SELECT scope, warehouse_id, biller_id FROM pos_user_preferences ORDER BY scope",
+      ),
+    ).toEqual([
+      { scope: "https://toko.id::default", warehouse_id: "8", biller_id: "8" },
+      { scope: "https://toko.id::kasir", warehouse_id: "3", biller_id: null },
+    ]);
+    restart();
+    expect(await loadPreferences("https://TOKO.id/", "kasir")).toEqual({
+      warehouseId: "3",
       billerId: "",
     });
+    expect(await loadPreferences("https://toko.id", "  ")).toEqual({
+      warehouseId: "8",
+      billerId: "8",
+    });
+    expect(await loadPreferences("https://toko.id", "lain")).toEqual({
+      warehouseId: "",
+      billerId: "",
+    });
+  });
+});
+
+describe("catalogue and thumbnails on SQLite", () => {
+  it("keeps one product list per shop and warehouse, replaced by the next save", async () => {
+    await serveSqlite(host);
+    const fresh = [{ id: 1, name: "Kopi", featured: true }];
+    await saveCatalog("https://toko.id", 1, [{ id: 1, name: "Kopi lama" }]);
+    await saveCatalog("https://Toko.id/", "1", fresh);
+    await saveCatalog("https://toko.id", 2, [{ id: 2 }]);
+    restart();
+    expect(await loadCatalog("https://toko.id", "1")).toEqual(fresh);
+    expect(await loadCatalog("https://toko.id", 2)).toEqual([{ id: 2 }]);
+    expect(await loadCatalog("https://toko.id", 3)).toEqual([]);
+    expect(await loadCatalog("https://lain.id", 1)).toEqual([]);
+  });
+
+  it("stores fetched pictures per shop and replaces a picture fetched again", async () => {
+    await serveSqlite(host);
+    let version = 0;
+    host.handle(
+      "fetch_image",
+      ({ url }) => `data:image/png;base64,${++version}${String(url).length}`,
+    );
+    const url = "https://toko.id/assets/thumbsmini/kopi.png";
+    await cacheThumbnail("https://toko.id", url);
+    const second = await cacheThumbnail("https://TOKO.id/", url);
+    await cacheThumbnail("https://lain.id", "https://lain.id/assets/thumbsmini/teh.png");
+    restart();
+    expect([...(await loadThumbnails("https://toko.id"))]).toEqual([[url, second]]);
+    expect(second).toMatch(/^data:image\/png;base64,2/);
   });
 });
 
@@ -186,7 +236,7 @@ describe("thumbnailUrl", () => {
 
 describe("prefetchThumbnails", () => {
   it("fetches missing pictures in batches of 6 and skips failures", async () => {
-    fakeSql(host);
+    await serveSqlite(host);
     let running = 0;
     let most = 0;
     host.handle("fetch_image", async ({ url }) => {
