@@ -1,0 +1,6 @@
+// Shared formatters and small helpers of the cashier, receipt and register screens.
+export * from "./amount";
+export * from "./dateTime";
+export * from "./productName";
+export * from "./rupiahInput";
+export * from "./txnKind";
