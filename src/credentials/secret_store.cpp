@@ -1,6 +1,7 @@
 #include "credentials/secret_store.hpp"
 
 #include "credentials/credential_schema.hpp"
+#include "text/utf8_text.hpp"
 
 #include <memory>
 
@@ -50,42 +51,6 @@ std::variant<ItemList, StoreError> find_items(SecretService* service, const std:
   return items;
 }
 
-bool is_utf8(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    unsigned char lo = 0x80;
-    unsigned char hi = 0xBF;
-    if (lead < 0x80) {
-      length = 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      lo = lead == 0xE0 ? 0xA0 : 0x80;
-      hi = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      lo = lead == 0xF0 ? 0x90 : 0x80;
-      hi = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) {
-      return false;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if (next < (k == 1 ? lo : 0x80) || next > (k == 1 ? hi : 0xBF)) {
-        return false;
-      }
-    }
-    i += length;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::variant<std::optional<std::string>, StoreError> read_secret(const std::string& account) {
@@ -126,7 +91,7 @@ std::variant<std::optional<std::string>, StoreError> read_secret(const std::stri
   gsize length = 0;
   const gchar* bytes = secret_value_get(value.get(), &length);
   std::string text(bytes, length);
-  if (!is_utf8(text)) {
+  if (!text::is_valid_utf8(text)) {
     return StoreError{"The secret is not valid UTF-8"};
   }
   return std::optional<std::string>{std::move(text)};

@@ -5,7 +5,7 @@
 #include "http/https_url.hpp"
 #include "http/multipart_form.hpp"
 #include "http/request_headers.hpp"
-#include "http/utf8_text.hpp"
+#include "text/utf8_text.hpp"
 
 #include <chrono>
 #include <exception>
@@ -30,7 +30,7 @@ CommandResult answer(const ExchangeOutcome& outcome, std::string_view lead_in) {
     case ExchangeOutcome::Kind::kAnswered: {
       ApiResponse response;
       response.status = static_cast<std::uint16_t>(outcome.head.status);
-      response.body = utf8_lossy(outcome.body);
+      response.body = text::to_valid_utf8(outcome.body);
       return CommandResult::success(to_json(response));
     }
     case ExchangeOutcome::Kind::kFailedBeforeHead:

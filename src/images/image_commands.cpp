@@ -2,7 +2,7 @@
 
 #include "http/https_url.hpp"
 #include "images/image_fetch.hpp"
-#include "images/unicode_blank.hpp"
+#include "text/utf8_text.hpp"
 
 #include <exception>
 
@@ -54,7 +54,7 @@ CommandResult fetch_protected_image(const std::string& url, const std::string& t
     if (!http::is_https_url(url)) {
       return CommandResult::failure("URL bukti pembayaran tidak valid.");
     }
-    if (is_blank_text(token)) {
+    if (text::is_blank(token)) {
       return CommandResult::failure("Sesi login tidak tersedia.");
     }
     const std::string bearer = "Bearer " + token;

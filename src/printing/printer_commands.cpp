@@ -3,7 +3,7 @@
 #include "printing/child_process.hpp"
 #include "printing/escpos_bytes.hpp"
 #include "printing/send_to_printer.hpp"
-#include "printing/utf8_text.hpp"
+#include "text/utf8_text.hpp"
 
 #include <cstdint>
 #include <vector>
@@ -16,7 +16,7 @@ CommandResult list_printers() {
   // Without CUPS the emulator entry alone is the answer: listing never fails.
   const auto listed = run_capturing_output({"lpstat", "-e"});
   if (listed && listed->exited_cleanly) {
-    for (auto& name : non_blank_lines(to_valid_utf8(listed->output))) {
+    for (auto& name : text::non_blank_lines(text::to_valid_utf8(listed->output))) {
       names.push_back(std::move(name));
     }
   }

@@ -2,7 +2,7 @@
 
 #include "printing/child_process.hpp"
 #include "printing/tcp_sender.hpp"
-#include "printing/utf8_text.hpp"
+#include "text/utf8_text.hpp"
 
 #include <chrono>
 
@@ -29,13 +29,14 @@ CommandResult send_to_cups(const std::string& printer, std::span<const std::uint
     case FeedResult::Failure::kExit:
       break;
   }
-  return CommandResult::failure(std::string(trim_white_space(to_valid_utf8(fed.error_output))));
+  return CommandResult::failure(
+      std::string(text::trim_white_space(text::to_valid_utf8(fed.error_output))));
 }
 
 }  // namespace
 
 CommandResult send_to_printer(const std::string& printer, std::span<const std::uint8_t> job) {
-  if (trim_white_space(to_valid_utf8(printer)).empty()) {
+  if (text::is_blank(text::to_valid_utf8(printer))) {
     return CommandResult::failure(std::string(kNoPrinter));
   }
   if (printer == kEmulatorPrinterName) {

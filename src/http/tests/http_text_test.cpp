@@ -1,6 +1,5 @@
 #include "http/base64.hpp"
 #include "http/http_syntax.hpp"
-#include "http/utf8_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,30 +23,6 @@ TEST(Base64, StrictDecodeRefusesLooseForms) {
   for (const char* text : {"Zm9vYg", "Zm9vYg=", "Zm9v\nYg==", "Zm9v Yg==", "Zm=vYg==",
                            "Zm9vYg==Zm9v", "Zm9vYh==", "Zm9vYmF=", "Zm9v-_==", "===="}) {
     EXPECT_FALSE(base64_decode_strict(text).has_value()) << text;
-  }
-}
-
-TEST(Utf8Lossy, ReplacesEachMaximalInvalidSubpart) {
-  struct Case {
-    std::string bytes;
-    std::string text;
-  };
-  const std::string fffd = "\xEF\xBF\xBD";
-  const Case cases[] = {
-      {"plain ascii", "plain ascii"},
-      {"caf\xC3\xA9", "caf\xC3\xA9"},
-      {"a\xFF"
-       "b",
-       "a" + fffd + "b"},
-      {"\xE2\x82", fffd},                               // cut short at the end
-      {"\xE2\x82z", fffd + "z"},                        // cut short before ASCII
-      {"\xC0\xAF", fffd + fffd},                        // overlong lead never starts a sequence
-      {"\xED\xA0\x80", fffd + fffd + fffd},             // surrogate
-      {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // above U+10FFFF
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(utf8_lossy(c.bytes), c.text);
   }
 }
 

@@ -1,5 +1,4 @@
 #include "images/image_fetch.hpp"
-#include "images/unicode_blank.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +21,6 @@ TEST(MediaType, TakesPrintableContentTypesWhole) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(media_type_for(c.content_type, "image/webp"), c.media_type);
-  }
-}
-
-TEST(BlankText, UnicodeWhiteSpaceOnly) {
-  for (const char* blank : {"", " ", "\t\r\n", "\xE3\x80\x80", "\xC2\xA0 "}) {
-    EXPECT_TRUE(is_blank_text(blank)) << blank;
-  }
-  for (const char* text : {"a", " t ", "\xC3\xA9", "\xE2\x80\x8B"}) {
-    EXPECT_FALSE(is_blank_text(text)) << text;
   }
 }
 
