@@ -1,4 +1,6 @@
 import { useEffect } from "react";
+import { frameKeyRules } from "./frame/frameKeys";
+import { addKeyRules, installKeyDispatcher } from "./keys/dispatcher";
 import { CashierScreen } from "../sales/CashierScreen";
 import { useChromeStore } from "./state/chrome";
 import { useSessionStore } from "./state/session";
@@ -10,16 +12,30 @@ import { SignInScreen, StartScreen } from "./ui/SignInScreen";
 import { Toast } from "./ui/Toast";
 import { UpdateDialog } from "./ui/UpdateDialog";
 import { WarehouseBillerDialog } from "./ui/WarehouseBillerDialog";
+import { useDialogStack } from "./ui/dialogs/stack";
 
 function SignedInFrame() {
   const panel = useChromeStore((state) => state.panel);
   const warehouseDialogOpen = useChromeStore((state) => state.warehouseDialogOpen);
+  const covered = useDialogStack((state) => state.layers.length > 0);
+  // The one key listener and the frame's rows live as long as the cashier screen.
+  useEffect(() => {
+    const removeRows = addKeyRules(frameKeyRules);
+    const uninstall = installKeyDispatcher();
+    return () => {
+      uninstall();
+      removeRows();
+    };
+  }, []);
   return (
-    <div className={`work-area${panel ? " with-panel" : ""}`}>
-      <CashierScreen />
-      {panel === "settings" && <SettingsPanel />}
+    <>
+      {/* Dialogs are siblings of the work area, which is inert under them. */}
+      <div className={`work-area${panel ? " with-panel" : ""}`} inert={covered}>
+        <CashierScreen />
+        {panel === "settings" && <SettingsPanel />}
+      </div>
       {warehouseDialogOpen && <WarehouseBillerDialog />}
-    </div>
+    </>
   );
 }
 
@@ -27,7 +43,6 @@ function SignedInFrame() {
 export function App() {
   const phase = useSessionStore((state) => state.phase);
   const expired = useSessionStore((state) => state.expired);
-  const expiredRound = useSessionStore((state) => state.expiredRound);
   const logoutOpen = useSessionStore((state) => state.logoutConfirmOpen);
   const dark = useChromeStore((state) => isDarkAppearance(state.theme, state.systemDark));
 
@@ -43,7 +58,7 @@ export function App() {
       {phase === "signedIn" && logoutOpen && <LogoutDialog />}
       {phase !== "restoring" && <UpdateDialog />}
       <Toast />
-      {phase === "signedIn" && expired && <ReauthDialog key={expiredRound} />}
+      {phase === "signedIn" && expired && <ReauthDialog />}
     </div>
   );
 }

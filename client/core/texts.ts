@@ -150,9 +150,14 @@ export function failureMessage(failure: unknown, fallback: string): string {
   return fallback;
 }
 
-/** A fixed lead-in followed by the failure's message, or the fallback alone. */
+/**
+ * A fixed lead-in followed by the failure's text, or the fallback alone. A failed
+ * host command arrives as plain text and carries the host's own reason, which
+ * the cashier must see after the lead-in.
+ */
 export function failureWithPrefix(failure: unknown, prefix: string, fallback: string): string {
   if (failure instanceof Error && failure.message !== "") return prefix + failure.message;
+  if (typeof failure === "string" && failure.trim() !== "") return prefix + failure;
   return fallback;
 }
 

@@ -14,7 +14,9 @@ import {
   UserRoundSearch,
   Warehouse,
 } from "lucide-react";
+import { useEffect } from "react";
 import { togglePanel } from "../core/frame/windowChrome";
+import { setHomeFocus } from "../core/ui/dialogs/stack";
 import { useChromeStore } from "../core/state/chrome";
 import { useConfigStore } from "../core/state/config";
 import { useSessionStore } from "../core/state/session";
@@ -94,6 +96,13 @@ export function CashierScreen() {
   const note = useWorkStore((state) => state.note);
   const panel = useChromeStore((state) => state.panel);
   const empty = cart.length === 0;
+
+  // After any dialog closes, focus returns where the next wedge scan is read.
+  useEffect(
+    () =>
+      setHomeFocus(() => document.querySelector<HTMLInputElement>('input[name="product-search"]')),
+    [],
+  );
 
   if (loading) {
     return (

@@ -511,12 +511,21 @@ describe("getPaymentAttachmentImage", () => {
     "https://toko.example.lain.example/go-api/payment-attachments/5.png",
     "http://toko.example/go-api/payment-attachments/5.png",
     "https://toko.example/go-api/sales/5",
+    "https://toko.example:8443/go-api/payment-attachments/5.png",
+    "https://toko.example/go-api/payment-attachments/../sales/5",
     "",
   ])("refuses %j without sending anything", async (url) => {
     await expect(getPaymentAttachmentImage(session, url)).rejects.toThrow(
       "Alamat bukti pembayaran tidak valid.",
     );
     expect(host.calls).toHaveLength(0);
+  });
+
+  it("compares scheme and host without regard to case", async () => {
+    host.reply({ value: "data:image/png;base64,AA==" });
+    const url = "HTTPS://TOKO.Example/go-api/payment-attachments/5.png";
+    await expect(getPaymentAttachmentImage(session, url)).resolves.toMatch(/^data:/);
+    expect(host.calls).toHaveLength(1);
   });
 
   it("passes the host's failure on as plain text", async () => {

@@ -163,13 +163,32 @@ export async function addSalePayment(
 }
 
 /**
+ * Is `url` under this shop's attachment path? Scheme and host compare without
+ * regard to case (as URLs do); the path compares exactly.
+ */
+export function isShopAttachmentUrl(host: string, url: string): boolean {
+  let shop: URL;
+  let proof: URL;
+  try {
+    shop = new URL(host);
+    proof = new URL(url);
+  } catch {
+    return false;
+  }
+  if (proof.protocol !== "https:" || proof.protocol !== shop.protocol) return false;
+  if (proof.host !== shop.host) return false;
+  // The parsed path has its dot segments resolved, so "../" cannot climb out.
+  return proof.pathname.startsWith(
+    `${shop.pathname.replace(/\/+$/, "")}/go-api/payment-attachments/`,
+  );
+}
+
+/**
  * A payment proof as a data URL, fetched by the host with the access token.
  * Only addresses under this backend's attachment path get the token.
  */
 export async function getPaymentAttachmentImage(session: Session, url: string): Promise<string> {
-  if (!url.startsWith(`${session.host}/go-api/payment-attachments/`)) {
-    throw new Error(PAYMENT_PROOF_URL_INVALID);
-  }
+  if (!isShopAttachmentUrl(session.host, url)) throw new Error(PAYMENT_PROOF_URL_INVALID);
   const token = await getAccessToken(session);
   return invoke<string>("fetch_protected_image", { url, token });
 }

@@ -12,3 +12,16 @@ export interface Session {
 export const AUTHENTICATED_PATH_PREFIX = "/go-api/";
 export const REFRESH_PATH = "/go-api/auth/refresh";
 export const SESSION_EXPIRED_EVENT = "ruvel-session-expired";
+
+// The frame tells the API layer which session is current, so that answers of a
+// replaced session never act as the current one's.
+let currentReader: (() => Session | null) | null = null;
+
+export function setCurrentSessionReader(read: (() => Session | null) | null): void {
+  currentReader = read;
+}
+
+/** Is this the session the screen works with now? True when no frame has said. */
+export function isCurrentSession(session: Session): boolean {
+  return currentReader === null || currentReader() === session;
+}

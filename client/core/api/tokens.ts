@@ -1,6 +1,6 @@
 import { ApiError } from "./apiError";
 import { sendRequest } from "./sendRequest";
-import { REFRESH_PATH, SESSION_EXPIRED_EVENT, type Session } from "./session";
+import { isCurrentSession, REFRESH_PATH, SESSION_EXPIRED_EVENT, type Session } from "./session";
 import { REFRESH_TOKEN_INVALID, SESSION_EXPIRED_MESSAGE } from "./texts";
 
 /** An access token this close to its `exp` (seconds) is treated as expired. */
@@ -36,8 +36,9 @@ export function isTokenExpiring(token: string | null | undefined): boolean {
   }
 }
 
-// One refresh at a time for the whole client.
-let refreshSlot: Promise<string> | null = null;
+// One refresh at a time, for the session it was started for: callers of a newer
+// session never receive a token (or a failure) of a replaced one.
+let refreshSlot: { session: Session; flight: Promise<string> } | null = null;
 
 /** Sign-in and sign-out call this so a refresh of the old session is not shared. */
 export function clearRefreshSlot(): void {
@@ -66,7 +67,7 @@ async function performRefresh(session: Session, isCurrent: () => boolean): Promi
     if (failure instanceof ApiError && failure.status === 401) {
       // A refresh left over from a session that has since been replaced must
       // not ask the new cashier to sign in again.
-      if (isCurrent()) raiseSessionExpired();
+      if (isCurrent() && isCurrentSession(session)) raiseSessionExpired();
       throw new SessionExpiredError();
     }
     throw failure;
@@ -74,13 +75,14 @@ async function performRefresh(session: Session, isCurrent: () => boolean): Promi
 }
 
 export function refreshAccessToken(session: Session): Promise<string> {
-  if (refreshSlot) return refreshSlot;
-  const flight: Promise<string> = performRefresh(session, () => refreshSlot === flight).finally(
-    () => {
-      if (refreshSlot === flight) refreshSlot = null;
-    },
-  );
-  refreshSlot = flight;
+  if (refreshSlot && refreshSlot.session === session) return refreshSlot.flight;
+  const flight: Promise<string> = performRefresh(
+    session,
+    () => refreshSlot?.flight === flight,
+  ).finally(() => {
+    if (refreshSlot?.flight === flight) refreshSlot = null;
+  });
+  refreshSlot = { session, flight };
   return flight;
 }
 

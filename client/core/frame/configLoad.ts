@@ -6,7 +6,6 @@ import { useSessionStore } from "../state/session";
 import { useWorkStore } from "../state/work";
 import { loadPreferences, savePreferences } from "../store/localStore";
 import { CONFIG_LOAD_FAILED, failureMessage } from "../texts";
-import { runSessionResets } from "./sessionReset";
 
 export const configLoadDeps = {
   getPosConfig,
@@ -25,7 +24,6 @@ export async function loadConfiguration(
   const current = () => useSessionStore.getState().change === change;
   const config = useConfigStore;
   config.setState({ config: null, warehouseId: "", billerId: "", loading: true });
-  runSessionResets();
 
   let loaded;
   try {

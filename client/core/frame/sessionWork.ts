@@ -22,6 +22,7 @@ export function startSessionWork(): () => void {
       checkHealth: () => checkHealth(session),
       isOnline: () => navigator.onLine !== false,
       onStatus: (status) => useChromeStore.setState({ status }),
+      isPaused: () => useSessionStore.getState().expired,
     });
     void automaticUpdateCheck();
   });

@@ -1,4 +1,4 @@
-import { SESSION_EXPIRED_EVENT } from "../api";
+import { SESSION_EXPIRED_EVENT, setCurrentSessionReader } from "../api";
 import { isDesktopHost } from "../bridge";
 import { restoreSession } from "../auth/sessionStorage";
 import { appVersion } from "../shell/app";
@@ -8,44 +8,24 @@ import { followSystemScheme } from "../theme/theme";
 import { startCartPersistence } from "./cartPersistence";
 import { startSessionWork } from "./sessionWork";
 import { automaticUpdateCheck } from "./updateFlow";
-import {
-  closePanel,
-  followPanels,
-  leaveFullscreenAtStart,
-  toggleFullscreen,
-  togglePanel,
-} from "./windowChrome";
-
-/** Is a dialog open over the screen? Window-wide keys wait while one is. */
-export function dialogOpen(): boolean {
-  return document.querySelector('[role="dialog"], [role="alertdialog"]') !== null;
-}
-
-function onKey(event: KeyboardEvent) {
-  if (event.key === "F11" && event.altKey) {
-    event.preventDefault();
-    if (!dialogOpen()) void toggleFullscreen();
-  } else if (event.key === "F12" && !event.altKey && !event.ctrlKey) {
-    event.preventDefault();
-    if (!dialogOpen() && useSessionStore.getState().phase === "signedIn") {
-      void togglePanel("settings");
-    }
-  } else if (event.key === "Escape" && !dialogOpen() && useChromeStore.getState().panel) {
-    closePanel();
-  }
-}
+import { installFocusGuard } from "../ui/dialogs/focus";
+import { startSessionResets } from "./sessionReset";
+import { followPanels, leaveFullscreenAtStart } from "./windowChrome";
 
 /** Everything the application frame runs once per process. */
 export function startFrame(): () => void {
+  setCurrentSessionReader(() => useSessionStore.getState().session);
   const stops = [
+    // First, so every other subscriber sees the previous shop's work already dropped.
+    startSessionResets(),
     startCartPersistence(),
     startSessionWork(),
     followPanels(),
     followSystemScheme((systemDark) => useChromeStore.setState({ systemDark })),
+    installFocusGuard(),
   ];
   const expired = () => useSessionStore.getState().sessionExpired();
   window.addEventListener(SESSION_EXPIRED_EVENT, expired);
-  window.addEventListener("keydown", onKey);
 
   leaveFullscreenAtStart();
   void automaticUpdateCheck();
@@ -59,6 +39,6 @@ export function startFrame(): () => void {
   return () => {
     for (const stop of stops) stop();
     window.removeEventListener(SESSION_EXPIRED_EVENT, expired);
-    window.removeEventListener("keydown", onKey);
+    setCurrentSessionReader(null);
   };
 }

@@ -12,8 +12,6 @@ interface SessionState {
   changeKind: SessionChangeKind | null;
   /** The re-authentication dialog is shown. */
   expired: boolean;
-  /** Counts session-expired events; each one starts the dialog afresh. */
-  expiredRound: number;
   logoutConfirmOpen: boolean;
   restored(session: Session | null): void;
   signedIn(session: Session): void;
@@ -29,7 +27,6 @@ export const useSessionStore = create<SessionState>()((set) => ({
   change: 0,
   changeKind: null,
   expired: false,
-  expiredRound: 0,
   logoutConfirmOpen: false,
   restored: (session) =>
     set((state) => ({
@@ -63,7 +60,7 @@ export const useSessionStore = create<SessionState>()((set) => ({
       expired: false,
       logoutConfirmOpen: false,
     })),
-  sessionExpired: () =>
-    set((state) => (state.session ? { expired: true, expiredRound: state.expiredRound + 1 } : {})),
+  // A repeated event while the dialog is up must not wipe what the cashier typed.
+  sessionExpired: () => set((state) => (state.session && !state.expired ? { expired: true } : {})),
   setLogoutConfirm: (open) => set({ logoutConfirmOpen: open }),
 }));

@@ -6,6 +6,8 @@ export interface ConnectionDeps {
   checkHealth(): Promise<boolean>;
   isOnline(): boolean;
   onStatus(status: ConnectionStatus): void;
+  /** While true the poll sends nothing (a refused session would only raise its expiry again). */
+  isPaused?(): boolean;
   events?: Pick<EventTarget, "addEventListener" | "removeEventListener">;
   timers?: Pick<typeof globalThis, "setInterval" | "clearInterval">;
 }
@@ -18,6 +20,7 @@ export function watchConnection(deps: ConnectionDeps): () => void {
   let round = 0;
 
   async function check() {
+    if (deps.isPaused?.()) return;
     const mine = ++round;
     if (!deps.isOnline()) {
       deps.onStatus("offline");

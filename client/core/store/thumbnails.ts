@@ -1,7 +1,8 @@
 import { cacheThumbnail, loadThumbnails } from "./localStore";
+import { onSessionReset } from "../frame/sessionReset";
+import { createThumbnailStore } from "./thumbnailStore";
 
 const SRC_ATTRIBUTE = /src\s*=\s*(?:"([^"]*)"|'([^']*)')/i;
-const PREFETCH_BATCH = 6;
 
 /** The small picture of a product, always from the shop's own thumbnail folder. */
 export function thumbnailUrl(product: Record<string, unknown>, host: string): string {
@@ -33,23 +34,24 @@ export function thumbnailUrl(product: Record<string, unknown>, host: string): st
 /** URL → data URL of every picture known in this process; the catalogue shows these first. */
 export const thumbnailMap = new Map<string, string>();
 
+/** The client's one picture store, backed by the local thumbnail cache. */
+export const thumbnails = createThumbnailStore(
+  { loadCached: loadThumbnails, fetchAndCache: cacheThumbnail },
+  thumbnailMap,
+);
+
+// Another shop's pictures are never shown; their memory goes with the shop.
+onSessionReset((reset) => {
+  if (reset.kind === "shopChange") thumbnails.clear();
+});
+
 export async function prefetchThumbnails(
   products: Array<Record<string, unknown>>,
   host: string,
 ): Promise<void> {
   if (!host) return;
-  const cached = await loadThumbnails(host);
-  for (const [url, data] of cached) thumbnailMap.set(url, data);
-  const wanted: string[] = [];
-  for (const product of products) {
-    const url = thumbnailUrl(product, host);
-    if (url !== "" && !cached.has(url) && !wanted.includes(url)) wanted.push(url);
-  }
-  for (let start = 0; start < wanted.length; start += PREFETCH_BATCH) {
-    const batch = wanted.slice(start, start + PREFETCH_BATCH);
-    const outcomes = await Promise.allSettled(batch.map((url) => cacheThumbnail(host, url)));
-    outcomes.forEach((outcome, index) => {
-      if (outcome.status === "fulfilled") thumbnailMap.set(batch[index], outcome.value);
-    });
-  }
+  await thumbnails.want(
+    host,
+    products.map((product) => thumbnailUrl(product, host)),
+  );
 }

@@ -1,5 +1,21 @@
-import { useId, type ReactNode } from "react";
+import {
+  useId,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type KeyboardEvent,
+  type ReactNode,
+} from "react";
 import { CloseButton } from "./CloseButton";
+import {
+  pushLayer,
+  removeLayer,
+  returnFocus,
+  topLayer,
+  useDialogStack,
+  type LayerLevel,
+} from "./dialogs/stack";
+import { focusables, focusInto, rememberFocus } from "./dialogs/focus";
 
 interface ModalProps {
   title: string;
@@ -8,29 +24,99 @@ interface ModalProps {
   onClose?: () => void;
   role?: "dialog" | "alertdialog";
   className?: string;
-  /** "top" lies above the toast and every other dialog. */
-  layer?: "dialog" | "top";
+  level?: LayerLevel;
+  /** The name key rules ask about ("logout-confirm"). */
+  name?: string;
   testId?: string;
   /** The header's close button; the backdrop still closes without it. */
   closeButton?: boolean;
+  /** Where focus goes when the dialog closes; the scan field when absent. */
+  returnFocusTo?: () => HTMLElement | null | undefined;
 }
 
+/** One layer of the dialog stack: focus kept inside, inert while another lies above it. */
 export function Modal({
   title,
   children,
   onClose,
   role = "dialog",
   className = "",
-  layer = "dialog",
+  level = "dialog",
+  name,
   testId,
   closeButton = true,
+  returnFocusTo,
 }: ModalProps) {
   const titleId = useId();
+  const [layerId, setLayerId] = useState(0);
+  const rootRef = useRef<HTMLDivElement>(null);
+  const isTop = useDialogStack((state) => state.layers.at(-1)?.id === layerId && layerId !== 0);
+  const returnRef = useRef(returnFocusTo);
+  const closeRef = useRef(onClose);
+  useLayoutEffect(() => {
+    returnRef.current = returnFocusTo;
+    closeRef.current = onClose;
+  });
+
+  // Escape may reach the dispatcher and an element's own handler in one press.
+  const closing = useRef(false);
+  function requestClose() {
+    if (closing.current || !closeRef.current) return;
+    closing.current = true;
+    queueMicrotask(() => (closing.current = false));
+    closeRef.current();
+  }
+
+  useLayoutEffect(() => {
+    const id = pushLayer({ name, level, returnFocus: () => returnRef.current?.() });
+    setLayerId(id);
+    const root = rootRef.current;
+    if (root && !root.contains(document.activeElement) && topLayer()?.id === id) focusInto(root);
+    return () => {
+      const entry = removeLayer(id);
+      const next = topLayer();
+      if (next) {
+        const element = document.querySelector<HTMLElement>(`[data-layer-id="${next.id}"]`);
+        if (element) focusInto(element);
+      } else {
+        const target = entry?.returnFocus?.();
+        // After React has committed the close, so the target is mounted and enabled.
+        queueMicrotask(() => returnFocus(target));
+      }
+    };
+    // The layer is made once per opening; name and level do not change while open.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  function onKeyDown(event: KeyboardEvent<HTMLDivElement>) {
+    if (event.key !== "Tab" || !rootRef.current) return;
+    const items = focusables(rootRef.current);
+    if (items.length === 0) {
+      event.preventDefault();
+      return;
+    }
+    const first = items[0];
+    const last = items[items.length - 1];
+    if (event.shiftKey && document.activeElement === first) {
+      event.preventDefault();
+      last.focus();
+    } else if (!event.shiftKey && document.activeElement === last) {
+      event.preventDefault();
+      first.focus();
+    }
+  }
+
   return (
     <div
-      className={`modal-backdrop layer-${layer}`}
+      ref={rootRef}
+      className={`modal-layer modal-backdrop layer-${level}`}
+      data-layer-id={layerId || undefined}
+      data-layer-name={name}
+      inert={layerId !== 0 && !isTop}
+      onKeyDown={onKeyDown}
+      onFocus={(event) => rememberFocus(layerId, event.target)}
       onMouseDown={(event) => {
-        if (event.target === event.currentTarget) onClose?.();
+        if (event.target === event.currentTarget) requestClose();
       }}
     >
       <section
@@ -39,10 +125,11 @@ export function Modal({
         aria-modal="true"
         aria-labelledby={titleId}
         data-testid={testId}
+        tabIndex={-1}
       >
         <header className="modal-header">
           <h2 id={titleId}>{title}</h2>
-          {onClose && closeButton && <CloseButton onClick={onClose} />}
+          {onClose && closeButton && <CloseButton onClick={requestClose} />}
         </header>
         {children}
       </section>

@@ -1,4 +1,4 @@
-import { useState, type FormEvent } from "react";
+import { useRef, useState, type FormEvent } from "react";
 import { LOGIN_USERNAME_KEY } from "../auth/keys";
 import { signIn } from "../auth/sessionStorage";
 import { reauthUserName } from "../config/settle";
@@ -28,11 +28,13 @@ export function ReauthDialog() {
   const [password, setPassword] = useState("");
   const [error, setError] = useState("");
   const [busy, setBusy] = useState(false);
+  // Set before the first await, so a second Enter cannot start a second sign-in.
+  const running = useRef(false);
 
   async function submit(event: FormEvent) {
     event.preventDefault();
     const session = useSessionStore.getState().session;
-    if (!session || password === "" || busy) return;
+    if (!session || password === "" || running.current) return;
     const username = reauthUserName(
       readLocal(LOGIN_USERNAME_KEY),
       useConfigStore.getState().config,
@@ -43,6 +45,7 @@ export function ReauthDialog() {
     }
     setError("");
     setBusy(true);
+    running.current = true;
     try {
       const renewed = await signIn(session.host, username, password);
       setPassword("");
@@ -51,6 +54,7 @@ export function ReauthDialog() {
     } catch (failure) {
       setError(failureMessage(failure, REAUTH_FAILED));
     } finally {
+      running.current = false;
       setBusy(false);
     }
   }
@@ -59,7 +63,8 @@ export function ReauthDialog() {
     <Modal
       title={REAUTH_TITLE}
       role="alertdialog"
-      layer="top"
+      level="reauth"
+      name="reauth"
       className="reauth"
       testId="reauth-dialog"
     >

@@ -1,7 +1,12 @@
-import { useEffect, useState, type FormEvent } from "react";
+import { useEffect, useRef, useState, type FormEvent } from "react";
 import { LOGIN_HOST_KEY, LOGIN_USERNAME_KEY } from "../auth/keys";
 import { migrateRememberedHost } from "../auth/loginMigration";
-import { loadRememberedPassword, saveRememberedPassword, signIn } from "../auth/sessionStorage";
+import {
+  clearSession,
+  loadRememberedPassword,
+  saveRememberedPassword,
+  signIn,
+} from "../auth/sessionStorage";
 import { useSessionStore } from "../state/session";
 import { readLocal, writeLocal } from "../storage";
 import {
@@ -63,6 +68,8 @@ export function SignInScreen() {
   const [remember, setRemember] = useState(false);
   const [error, setError] = useState("");
   const [busy, setBusy] = useState(false);
+  // Set before the first await, so a second Enter cannot start a second sign-in.
+  const running = useRef(false);
   const signedIn = useSessionStore((state) => state.signedIn);
 
   useEffect(() => {
@@ -84,18 +91,25 @@ export function SignInScreen() {
 
   async function submit(event: FormEvent) {
     event.preventDefault();
-    if (busy || blank) return;
+    if (running.current || blank) return;
+    running.current = true;
     setError("");
     setBusy(true);
+    let stored = false;
     try {
       const session = await signIn(host, username, password);
+      stored = true;
       writeLocal(LOGIN_HOST_KEY, host.trim());
       writeLocal(LOGIN_USERNAME_KEY, username.trim());
       await saveRememberedPassword(remember ? password : null);
       signedIn(session);
     } catch (failure) {
+      // A sign-in reported as failed must not sign in silently at the next start.
+      if (stored) await clearSession().catch(() => undefined);
       setError(failureMessage(failure, LOGIN_FAILED));
       setBusy(false);
+    } finally {
+      running.current = false;
     }
   }
 

@@ -187,8 +187,11 @@ describe("sign-out", () => {
     render(<App />);
     fireEvent.click(screen.getByRole("button", { name: "Logout" }));
     fireEvent.keyDown(window, { key: "Enter" });
+    // The host's own reason follows the lead-in.
     await waitFor(() =>
-      expect(screen.getByTestId("toast").textContent).toContain("Gagal menghapus sesi aman."),
+      expect(screen.getByTestId("toast").textContent).toContain(
+        "Gagal menghapus sesi aman: locked",
+      ),
     );
     expect(useSessionStore.getState().phase).toBe("signedIn");
     expect(screen.getByTestId("logout-dialog")).toBeTruthy();

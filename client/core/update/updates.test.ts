@@ -103,10 +103,12 @@ describe("installUpdate", () => {
   });
 
   it("reports a failed install without restarting", async () => {
-    const { d } = deps({ install: vi.fn(async () => Promise.reject(new Error("signature"))) });
+    // The bridge delivers a failed host command as plain text.
+    const reason = "tanda tangan berkas pembaruan tidak sah";
+    const { d } = deps({ install: vi.fn(async () => Promise.reject(reason)) });
     const updater = createUpdater(d);
     await updater.checkForUpdate(true);
-    await expect(updater.installUpdate(() => {})).rejects.toThrow("signature");
+    await expect(updater.installUpdate(() => {})).rejects.toBe(reason);
     expect(d.restart).not.toHaveBeenCalled();
   });
 });

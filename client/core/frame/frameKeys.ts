@@ -1,0 +1,78 @@
+import type { KeyRule } from "../keys/dispatcher";
+import { isFunctionKey } from "../keys/keyPress";
+import { useSessionStore } from "../state/session";
+import { dialogOpen, isTopLayer, topLayer } from "../ui/dialogs/stack";
+import { signOut } from "./signOut";
+import { closePanel, toggleFullscreen, togglePanel } from "./windowChrome";
+
+export const LOGOUT_LAYER = "logout-confirm";
+/** Escape never closes the open-register dialog: a shift must be open to sell. */
+export const OPEN_REGISTER_LAYER = "open-register";
+
+function topLayerElement(): HTMLElement | null {
+  const top = topLayer();
+  return top ? document.querySelector<HTMLElement>(`[data-layer-id="${top.id}"]`) : null;
+}
+
+/** The top dialog's close button: the first button in its header. */
+function closeTopDialog(): void {
+  if (isTopLayer(OPEN_REGISTER_LAYER)) return;
+  topLayerElement()?.querySelector<HTMLButtonElement>(".modal-header button")?.click();
+}
+
+const plainEnter = (key: string, ctrl: boolean, alt: boolean, repeat: boolean) =>
+  key === "enter" && !ctrl && !alt && !repeat;
+
+/** The frame's rows of the key table. */
+export const frameKeyRules: readonly KeyRule[] = [
+  {
+    step: 6,
+    name: "Escape: close the sign-out confirmation",
+    matches: (press) => press.key === "escape" && isTopLayer(LOGOUT_LAYER),
+    act: () => useSessionStore.getState().setLogoutConfirm(false),
+    effect: "prevent",
+  },
+  {
+    step: 7,
+    name: "Escape: close the top dialog by its close button, else close the side panels",
+    matches: (press) => press.key === "escape",
+    act: () => {
+      // Only the top layer answers; a dialog without a close button must be answered.
+      if (dialogOpen()) closeTopDialog();
+      else closePanel();
+    },
+    effect: "prevent",
+  },
+  {
+    step: 12,
+    name: "Enter: sign out from the sign-out confirmation",
+    matches: (press) =>
+      plainEnter(press.key, press.ctrl, press.alt, press.repeat) &&
+      isTopLayer(LOGOUT_LAYER) &&
+      // A focused "Batal" answers Enter itself.
+      !(press.focused instanceof HTMLButtonElement && !press.focused.dataset.confirm),
+    act: () => void signOut(),
+    effect: "take",
+  },
+  {
+    step: 17,
+    name: "Alt+F11: toggle full screen",
+    matches: (press) => press.key === "f11" && press.alt && !press.dialogOpen,
+    act: () => void toggleFullscreen(),
+    effect: "take",
+  },
+  {
+    step: 37,
+    name: "a dialog is open, or typing a key that is not a function key: leave it alone",
+    matches: (press) => press.dialogOpen || (press.typing && !isFunctionKey(press.key)),
+    act: () => {},
+    effect: "pass",
+  },
+  {
+    step: 38,
+    name: "F12: open or close the settings panel",
+    matches: (press) => press.key === "f12" && !press.alt && !press.ctrl,
+    act: () => void togglePanel("settings"),
+    effect: "take",
+  },
+];
