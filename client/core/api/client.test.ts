@@ -11,7 +11,7 @@ import {
 } from "./fakeHost";
 import { submitMultipart } from "./multipart";
 import { sendRequest } from "./sendRequest";
-import type { Session } from "./session";
+import { setCurrentSessionReader, type Session } from "./session";
 import { clearRefreshSlot, getAccessToken, isTokenExpiring, refreshAccessToken } from "./tokens";
 
 const NOW_MS = Date.UTC(2026, 4, 2, 9, 30, 0, 500);
@@ -402,6 +402,39 @@ describe("refreshAccessToken", () => {
     expect(await old).toMatchObject({ status: 401 });
     expect(host.expiredEvents).toBe(0);
     expect(host.requests()[1].headers).toMatchObject({ Authorization: "Bearer next-login" });
+  });
+
+  it("keys the single flight by session even when nobody cleared the slot", async () => {
+    const release = host.hold();
+    host.reply({ status: 401, body: "" }, refreshReply("new-token"));
+    const replaced = session();
+    const old = refreshAccessToken(replaced).catch((e: unknown) => e);
+    await vi.waitFor(() => expect(host.calls).toHaveLength(1));
+    const next = { host: HOST, token: "next-login" };
+    setCurrentSessionReader(() => next);
+    try {
+      const fresh = refreshAccessToken(next);
+      release();
+      await expect(fresh).resolves.toBe("new-token");
+      expect(await old).toMatchObject({ status: 401 });
+      // The replaced session's late refusal asks nobody to sign in again.
+      expect(host.expiredEvents).toBe(0);
+      expect(host.requests()[1].headers).toMatchObject({ Authorization: "Bearer next-login" });
+    } finally {
+      setCurrentSessionReader(null);
+    }
+  });
+
+  it("raises the expiry for the current session", async () => {
+    host.reply({ status: 401, body: "" });
+    const current = session();
+    setCurrentSessionReader(() => current);
+    try {
+      await expect(refreshAccessToken(current)).rejects.toMatchObject({ status: 401 });
+      expect(host.expiredEvents).toBe(1);
+    } finally {
+      setCurrentSessionReader(null);
+    }
   });
 
   it("getAccessToken returns a valid token without a request", async () => {

@@ -114,7 +114,10 @@ export function Modal({
       data-layer-name={name}
       inert={layerId !== 0 && !isTop}
       onKeyDown={onKeyDown}
-      onFocus={(event) => rememberFocus(layerId, event.target)}
+      onFocus={(event) => {
+        // Focus that strays into a covered layer is taken back, not remembered.
+        if (topLayer()?.id === layerId) rememberFocus(layerId, event.target);
+      }}
       onMouseDown={(event) => {
         if (event.target === event.currentTarget) requestClose();
       }}

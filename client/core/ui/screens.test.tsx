@@ -113,6 +113,25 @@ describe("sign-in screen", () => {
   });
 });
 
+describe("a sign-in that fails after the session was stored", () => {
+  it("removes the stored session, so the next start does not sign in silently", async () => {
+    host.handle("secure_set", ({ account, value }) => {
+      if (account === "password") throw "Penyimpanan kredensial terkunci";
+      host.secrets.set(String(account), String(value));
+      return null;
+    });
+    render(<App />);
+    fireEvent.change(field("host"), { target: { value: "toko.id" } });
+    fireEvent.change(field("username"), { target: { value: "kasir" } });
+    fireEvent.change(field("password"), { target: { value: "pw" } });
+    fireEvent.click(field("remember"));
+    fireEvent.click(submit());
+    expect((await screen.findByRole("alert")).textContent).toBe("Login gagal.");
+    expect(useSessionStore.getState().phase).toBe("signedOut");
+    await waitFor(() => expect(host.secrets.has("session")).toBe(false));
+  });
+});
+
 describe("re-authentication", () => {
   function expire() {
     act(() => {
@@ -147,6 +166,20 @@ describe("re-authentication", () => {
     );
   });
 
+  it("keeps the typed password and error when the expiry is raised again", async () => {
+    host.handle("api_request", () => jsonReply({ success: false, message: "Password salah" }, 401));
+    render(<App />);
+    expire();
+    fireEvent.change(field("reauth-password"), { target: { value: "salah" } });
+    fireEvent.click(screen.getByRole("button", { name: "Masuk Kembali (Enter)" }));
+    expect((await screen.findByRole("alert")).textContent).toBe("Password salah");
+    fireEvent.change(field("reauth-password"), { target: { value: "kasir1" } });
+    // The health poll's next refusal, 30 s later.
+    act(() => useSessionStore.getState().sessionExpired());
+    expect(field("reauth-password").value).toBe("kasir1");
+    expect(screen.getByRole("alert").textContent).toBe("Password salah");
+  });
+
   it("asks to sign out again when no user name is known", async () => {
     render(<App />);
     expire();
@@ -174,6 +207,24 @@ describe("re-authentication", () => {
 });
 
 describe("sign-out", () => {
+  it("leaves Enter on a focused Batal (Esc) to the button", () => {
+    act(() =>
+      useSessionStore.setState({
+        phase: "signedIn",
+        session: { host: "https://toko.id", token: "t" },
+      }),
+    );
+    render(<App />);
+    fireEvent.click(screen.getByRole("button", { name: "Logout" }));
+    const cancel = screen.getByRole("button", { name: "Batal (Esc)" });
+    act(() => cancel.focus());
+    const enter = new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true });
+    cancel.dispatchEvent(enter);
+    expect(enter.defaultPrevented).toBe(false);
+    expect(host.commands("secure_delete")).toHaveLength(0);
+    expect(useSessionStore.getState().phase).toBe("signedIn");
+  });
+
   it("keeps everything when the stored session cannot be removed", async () => {
     host.handle("secure_delete", () => {
       throw "locked";
