@@ -3,6 +3,8 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <string>
 
 namespace ruvel::http {
 namespace {
@@ -41,12 +43,59 @@ bool has_system_ca_directory(CURL* handle) {
   return std::filesystem::is_directory(directory, error);
 }
 
-template <typename Value>
-bool set_option(CURL* handle, CURLoption option, Value value) {
-  return curl_easy_setopt(handle, option, value) == CURLE_OK;
+// Answers libcurl follows; 300, 304 and the rest are final.
+bool is_followed_redirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Headers that carry the cashier's session: they stay with the origin they were meant for.
+bool is_session_header(std::string_view line) {
+  const std::string_view name = line.substr(0, line.find_first_of(":;"));
+  return same_header_name(name, "authorization") || same_header_name(name, "x-authorization") ||
+         same_header_name(name, "cookie");
+}
+
+struct Origin {
+  std::string scheme;
+  std::string host;
+  std::string port;
+};
+
+std::optional<std::string> url_part(CURLU* url, CURLUPart part, unsigned int flags) {
+  char* value = nullptr;
+  if (curl_url_get(url, part, &value, flags) != CURLUE_OK || value == nullptr) {
+    return std::nullopt;
+  }
+  std::string text(value);
+  curl_free(value);
+  for (char& c : text) {
+    c = lower_ascii(c);
+  }
+  return text;
+}
+
+std::optional<Origin> origin_of(const std::string& text) {
+  const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
+    return std::nullopt;
+  }
+  auto scheme = url_part(url.get(), CURLUPART_SCHEME, 0);
+  auto host = url_part(url.get(), CURLUPART_HOST, 0);
+  auto port = url_part(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  if (!scheme || !host || !port) {
+    return std::nullopt;
+  }
+  return Origin{std::move(*scheme), std::move(*host), std::move(*port)};
 }
 
 }  // namespace
+
+bool same_origin(const std::string& a, const std::string& b) {
+  const auto first = origin_of(a);
+  const auto second = origin_of(b);
+  return first && second && first->scheme == second->scheme && first->host == second->host &&
+         first->port == second->port;
+}
 
 bool same_header_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) {
@@ -77,11 +126,9 @@ std::unique_ptr<CurlExchange> CurlExchange::open(const ExchangeLimits& limits, s
   apply(CURLOPT_ERRORBUFFER, exchange->error_buffer_.data());
   // Worker threads must not get signals from name resolution.
   apply(CURLOPT_NOSIGNAL, 1L);
+  // Every hop, redirects included, must be TLS: a request (and its bearer token) never goes
+  // out over plain HTTP. Redirects are followed in perform(), not by libcurl.
   apply(CURLOPT_PROTOCOLS_STR, "https");
-  // A redirect must not carry the request (and its bearer token) over plain HTTP.
-  apply(CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  apply(CURLOPT_FOLLOWLOCATION, 1L);
-  apply(CURLOPT_MAXREDIRS, kMaxRedirects);
   if (has_system_ca_directory(handle)) {
     // The same system store, read by subject hash: loading the whole bundle into every new
     // handle costs most of a short call.
@@ -94,8 +141,10 @@ std::unique_ptr<CurlExchange> CurlExchange::open(const ExchangeLimits& limits, s
   if (limits.connect_timeout.count() > 0) {
     apply(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect_timeout.count()));
   }
-  if (limits.total_timeout.count() > 0) {
-    apply(CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total_timeout.count()));
+  exchange->total_timeout_ = limits.total_timeout;
+  if (limits.stall_timeout.count() > 0) {
+    apply(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    apply(CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall_timeout.count()));
   }
   apply(CURLOPT_HEADERFUNCTION, &CurlExchange::on_header);
   apply(CURLOPT_HEADERDATA, static_cast<void*>(exchange.get()));
@@ -114,13 +163,73 @@ CurlExchange::~CurlExchange() {
   form_.reset();
 }
 
+bool CurlExchange::set_url(const std::string& url) {
+  url_ = url;
+  return curl_easy_setopt(handle_, CURLOPT_URL, url.c_str()) == CURLE_OK;
+}
+
 bool CurlExchange::add_header_line(const std::string& line) {
-  curl_slist* grown = curl_slist_append(headers_, line.c_str());
-  if (grown == nullptr) {
+  header_lines_.push_back(line);
+  return true;
+}
+
+bool CurlExchange::apply_headers() {
+  curl_slist* list = nullptr;
+  for (const auto& line : header_lines_) {
+    if (tokens_dropped_ && is_session_header(line)) {
+      continue;
+    }
+    curl_slist* grown = curl_slist_append(list, line.c_str());
+    if (grown == nullptr) {
+      curl_slist_free_all(list);
+      return false;
+    }
+    list = grown;
+  }
+  if (curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, list) != CURLE_OK) {
+    curl_slist_free_all(list);
     return false;
   }
-  headers_ = grown;
+  curl_slist_free_all(headers_);
+  headers_ = list;
   return true;
+}
+
+// The total limit covers the whole chain of redirects, not each hop.
+bool CurlExchange::apply_remaining_time() {
+  if (total_timeout_.count() <= 0) {
+    return true;
+  }
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - started_);
+  const auto left = total_timeout_ - spent;
+  if (left.count() <= 0) {
+    return false;
+  }
+  return curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count())) == CURLE_OK;
+}
+
+// The next hop: another origin loses the session headers for the rest of the chain; the
+// method changes as browsers change it (303, and a POST answered with 301 or 302, become GET).
+bool CurlExchange::prepare_redirect(long status) {
+  char* target = nullptr;
+  if (curl_easy_getinfo(handle_, CURLINFO_REDIRECT_URL, &target) != CURLE_OK || target == nullptr) {
+    return false;
+  }
+  const std::string next = target;
+  if (!same_origin(url_, next)) {
+    tokens_dropped_ = true;
+  }
+  char* method = nullptr;
+  curl_easy_getinfo(handle_, CURLINFO_EFFECTIVE_METHOD, &method);
+  const std::string_view used = method != nullptr ? method : "GET";
+  if ((status == 303 && used != "HEAD") || ((status == 301 || status == 302) && used == "POST")) {
+    if (curl_easy_setopt(handle_, CURLOPT_CUSTOMREQUEST, nullptr) != CURLE_OK ||
+        curl_easy_setopt(handle_, CURLOPT_HTTPGET, 1L) != CURLE_OK) {
+      return false;
+    }
+  }
+  return set_url(next);
 }
 
 void CurlExchange::set_body_limit(std::size_t max_bytes, std::string too_large_text) {
@@ -163,8 +272,12 @@ bool CurlExchange::take_header_line(std::string_view line) {
     in_head_ = false;
     long status = 0;
     curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200 || (status >= 300 && status < 400 && location_seen_)) {
-      return true;  // interim answer, or a redirect that will be followed
+    if (status < 200) {
+      return true;  // interim answer
+    }
+    if (is_followed_redirect(status) && location_seen_) {
+      redirecting_ = true;  // its body is dropped; perform() takes the next hop
+      return true;
     }
     head_.status = status;
     final_head_seen_ = true;
@@ -191,6 +304,13 @@ bool CurlExchange::take_header_line(std::string_view line) {
 }
 
 bool CurlExchange::take_body(std::string_view bytes) {
+  if (redirecting_) {
+    return true;
+  }
+  if (sink_) {
+    stop_text_ = sink_(bytes);
+    return !stop_text_;
+  }
   if (body_limit_ && bytes.size() > *body_limit_ - body_.size()) {
     stop_text_ = too_large_text_;
     return false;
@@ -208,11 +328,38 @@ std::string CurlExchange::describe(CURLcode code) const {
 
 ExchangeOutcome CurlExchange::perform() {
   ExchangeOutcome outcome;
-  if (headers_ != nullptr && !set_option(handle_, CURLOPT_HTTPHEADER, headers_)) {
-    outcome.error = "failed to set the request headers";
-    return outcome;
+  started_ = std::chrono::steady_clock::now();
+  CURLcode code = CURLE_OK;
+  for (long hops = 0;; ++hops) {
+    if (!apply_headers()) {
+      outcome.error = "failed to set the request headers";
+      return outcome;
+    }
+    if (!apply_remaining_time()) {
+      outcome.error =
+          "Operation timed out after " + std::to_string(total_timeout_.count()) + " milliseconds";
+      return outcome;
+    }
+    head_ = {};
+    in_head_ = false;
+    location_seen_ = false;
+    redirecting_ = false;
+    error_buffer_[0] = '\0';
+    code = curl_easy_perform(handle_);
+    if (code != CURLE_OK || !redirecting_ || stop_text_) {
+      break;
+    }
+    if (hops == kMaxRedirects) {
+      outcome.error = "Maximum (" + std::to_string(kMaxRedirects) + ") redirects followed";
+      return outcome;
+    }
+    long status = 0;
+    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
+    if (!prepare_redirect(status)) {
+      outcome.error = "the redirect names no usable URL";
+      return outcome;
+    }
   }
-  const CURLcode code = curl_easy_perform(handle_);
   if (code == CURLE_OK && !final_head_seen_) {
     curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &head_.status);
     final_head_seen_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 // One HTTPS exchange on its own libcurl handle: TLS verified against the system's
-// authorities, redirects followed (HTTPS only, at most 10), no cookies, no reuse.
+// authorities, redirects followed here (HTTPS only, at most 10, session tokens kept to the
+// first origin), no cookies, no reuse.
 #include <curl/curl.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ruvel::http {
 
@@ -23,6 +25,8 @@ struct ExchangeLimits {
   // Zero leaves the library's own connect limit; zero total means none.
   std::chrono::milliseconds connect_timeout{0};
   std::chrono::milliseconds total_timeout{0};
+  // Zero means none; else the exchange ends when no byte arrives for this long.
+  std::chrono::seconds stall_timeout{0};
 };
 
 // The head of the answer that ends the redirect chain.
@@ -33,6 +37,8 @@ struct AnswerHead {
 
 // Looks at the final head before any body byte is kept; a text stops the exchange.
 using HeadCheck = std::function<std::optional<std::string>(const AnswerHead&)>;
+// Takes the body piece by piece instead of keeping it; a text stops the exchange.
+using BodySink = std::function<std::optional<std::string>(std::string_view)>;
 
 struct ExchangeOutcome {
   enum class Kind {
@@ -61,6 +67,9 @@ class CurlExchange {
   // For method, body and form options; the handle lives as long as this object.
   [[nodiscard]] CURL* handle() const { return handle_; }
 
+  // False when libcurl refuses the URL outright.
+  bool set_url(const std::string& url);
+
   // Complete header lines in libcurl's syntax ("Name: value", "Name;" for empty).
   bool add_header_line(const std::string& line);
 
@@ -68,6 +77,7 @@ class CurlExchange {
   void keep_form(MimeForm form) { form_ = std::move(form); }
 
   void set_head_check(HeadCheck check) { check_ = std::move(check); }
+  void set_body_sink(BodySink sink) { sink_ = std::move(sink); }
   // Stops reading once the body passes `max_bytes`, answering `too_large_text`.
   void set_body_limit(std::size_t max_bytes, std::string too_large_text);
 
@@ -81,11 +91,20 @@ class CurlExchange {
   bool take_header_line(std::string_view line);
   bool take_body(std::string_view bytes);
   [[nodiscard]] std::string describe(CURLcode code) const;
+  bool apply_headers();
+  bool apply_remaining_time();
+  bool prepare_redirect(long status);
 
   CURL* handle_;
+  std::string url_;
+  std::vector<std::string> header_lines_;
   curl_slist* headers_ = nullptr;
+  bool tokens_dropped_ = false;
+  std::chrono::milliseconds total_timeout_{0};
+  std::chrono::steady_clock::time_point started_;
   MimeForm form_;
   HeadCheck check_;
+  BodySink sink_;
   std::optional<std::size_t> body_limit_;
   std::string too_large_text_;
   std::array<char, CURL_ERROR_SIZE> error_buffer_{};
@@ -93,6 +112,7 @@ class CurlExchange {
   AnswerHead head_;
   bool in_head_ = false;
   bool location_seen_ = false;
+  bool redirecting_ = false;
   bool final_head_seen_ = false;
   std::optional<std::string> stop_text_;
   std::string body_;
@@ -100,5 +120,8 @@ class CurlExchange {
 
 // A header name compared without regard to ASCII case.
 bool same_header_name(std::string_view a, std::string_view b);
+
+// Same scheme, host and (default-filled) port; false when either URL does not parse.
+bool same_origin(const std::string& a, const std::string& b);
 
 }  // namespace ruvel::http

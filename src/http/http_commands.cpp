@@ -89,7 +89,7 @@ CommandResult run_api_request(const ApiRequest& request) {
   if (!is_token(request.method)) {
     return CommandResult::failure("invalid HTTP method");
   }
-  if (curl_easy_setopt(exchange->handle(), CURLOPT_URL, request.url.c_str()) != CURLE_OK) {
+  if (!exchange->set_url(request.url)) {
     return CommandResult::failure(with_lead_in(kApiLeadIn, "invalid URL"));
   }
   if (auto failed = add_request_headers(*exchange, request.headers)) {
@@ -113,7 +113,7 @@ CommandResult run_multipart_request(const MultipartRequest& request) {
   if (auto failed = attach_multipart_form(*exchange, request)) {
     return CommandResult::failure(*failed);
   }
-  if (curl_easy_setopt(exchange->handle(), CURLOPT_URL, request.url.c_str()) != CURLE_OK) {
+  if (!exchange->set_url(request.url)) {
     return CommandResult::failure(with_lead_in(kUploadLeadIn, "invalid URL"));
   }
   if (auto failed = add_request_headers(*exchange, request.headers)) {

@@ -32,7 +32,7 @@ CommandResult fetch_as_data_url(const std::string& url, const TextMap& headers,
   if (!exchange) {
     return CommandResult::failure(error);
   }
-  if (curl_easy_setopt(exchange->handle(), CURLOPT_URL, url.c_str()) != CURLE_OK ||
+  if (!exchange->set_url(url) ||
       curl_easy_setopt(exchange->handle(), CURLOPT_HTTPGET, 1L) != CURLE_OK) {
     return CommandResult::failure(with_lead_in("invalid URL"));
   }

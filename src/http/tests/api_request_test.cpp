@@ -1,4 +1,5 @@
 #include "http/http_commands.hpp"
+#include "plain_http_recorder.hpp"
 #include "server_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@ namespace {
 
 using testing::HttpsServerTest;
 using testing::HttpsTestServer;
+using testing::PlainHttpRecorder;
+using testing::RecordedRequest;
 
 constexpr std::string_view kApiLeadIn = "Koneksi API gagal: ";
 
@@ -163,11 +166,79 @@ TEST_F(ApiRequestTest, FollowsTenRedirectsButNotEleven) {
   EXPECT_TRUE(starts_with(eleven.error(), kApiLeadIn)) << eleven.error();
 }
 
-TEST_F(ApiRequestTest, RedirectToPlainHttpIsNotFollowed) {
-  const CommandResult result = api_request(get(url("/to-plain-http")));
-  ASSERT_FALSE(result.ok());
-  EXPECT_TRUE(starts_with(result.error(), kApiLeadIn)) << result.error();
-  EXPECT_EQ(server().requests().size(), 1U);
+// A redirect to plain HTTP must not send anything: the plain server sees no request.
+TEST_F(ApiRequestTest, RedirectToPlainHttpSendsNothing) {
+  const PlainHttpRecorder plain;
+  ASSERT_TRUE(plain.running());
+  const TextMap token = {{"Authorization", "Bearer t0k"}, {"X-Authorization", "Bearer t0k"}};
+  const ApiRequest requests[] = {
+      {server().redirect_to(plain.url("/echo")), "GET", token, std::nullopt},
+      {server().redirect_to(plain.url("/echo"), 307), "POST", token, std::string("{}")},
+  };
+  for (const auto& request : requests) {
+    const CommandResult result = api_request(request);
+    ASSERT_FALSE(result.ok()) << request.method;
+    EXPECT_TRUE(starts_with(result.error(), kApiLeadIn)) << result.error();
+  }
+  EXPECT_TRUE(plain.requests().empty());
+  EXPECT_EQ(server().requests().size(), 2U);
+}
+
+// The session tokens go only to the origin the caller named; any other header follows.
+TEST_F(ApiRequestTest, SessionHeadersNeverFollowARedirectToAnotherOrigin) {
+  std::string why;
+  const auto other = HttpsTestServer::start(HttpsTestServer::Certificate::kTrusted, why);
+  ASSERT_TRUE(other) << why;
+  struct Case {
+    std::string name;
+    std::string first_hop;
+    HttpsTestServer* arrives_at;
+    bool keeps_tokens;
+  };
+  const Case cases[] = {
+      {"same origin", server().redirect_to(url("/echo")), &server(), true},
+      {"another host name", server().redirect_to(server().url_by_name("localhost", "/echo")),
+       &server(), false},
+      {"another port", server().redirect_to(other->url("/echo")), other.get(), false},
+      {"another host and port", server().redirect_to(other->url_by_name("localhost", "/echo")),
+       other.get(), false},
+      {"away and back", server().redirect_to(other->redirect_to(url("/echo"))), &server(), false},
+  };
+  for (const auto& c : cases) {
+    const TextMap headers = {{"Authorization", "Bearer t0k"},
+                             {"x-authorization", "Bearer t0k"},
+                             {"X-Device", "kasir-1"}};
+    const CommandResult result = api_request({c.first_hop, "GET", headers, std::nullopt});
+    ASSERT_TRUE(result.ok()) << c.name << ": " << result.error();
+    EXPECT_EQ(result.value()["body"], "ok") << c.name;
+    const RecordedRequest seen = c.arrives_at->requests().back();
+    EXPECT_EQ(seen.path, "/echo") << c.name;
+    EXPECT_EQ(seen.headers.count("Authorization"), c.keeps_tokens ? 1U : 0U) << c.name;
+    EXPECT_EQ(seen.headers.count("X-Authorization"), c.keeps_tokens ? 1U : 0U) << c.name;
+    EXPECT_EQ(seen.headers.count("X-Device"), 1U) << c.name;
+  }
+}
+
+// Methods change on redirects as browsers change them; 307 and 308 resend the body.
+TEST_F(ApiRequestTest, RedirectKeepsOrChangesTheMethodByStatus) {
+  struct Case {
+    int status;
+    std::string method;
+    std::string method_after;
+    std::string body_after;
+  };
+  const Case cases[] = {
+      {302, "POST", "GET", ""},    {303, "PATCH", "GET", ""},       {301, "PATCH", "PATCH", "{}"},
+      {307, "POST", "POST", "{}"}, {308, "DELETE", "DELETE", "{}"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult result = api_request(
+        {server().redirect_to(url("/echo"), c.status), c.method, {}, std::string("{}")});
+    ASSERT_TRUE(result.ok()) << c.status << ": " << result.error();
+    const RecordedRequest seen = server().requests().back();
+    EXPECT_EQ(seen.method, c.method_after) << c.status;
+    EXPECT_EQ(seen.body, c.body_after) << c.status;
+  }
 }
 
 // Once the head has arrived, a broken body is the client's own text without the lead-in.

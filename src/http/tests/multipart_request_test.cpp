@@ -1,5 +1,6 @@
 #include "http/base64.hpp"
 #include "http/http_commands.hpp"
+#include "plain_http_recorder.hpp"
 #include "server_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,34 @@ TEST_F(MultipartRequestTest, RefusedUrlAndHeadersSendNothing) {
   const CommandResult bare = api_multipart_request({"https://", {}, {}, {}});
   EXPECT_TRUE(starts_with(bare.error(), kUploadLeadIn)) << bare.error();
   EXPECT_TRUE(server().requests().empty());
+}
+
+// A 307 resends the form; another origin gets it without the session, plain HTTP not at all.
+TEST_F(MultipartRequestTest, RedirectedUploadKeepsTheFormButNotTheSession) {
+  std::string why;
+  const auto other =
+      testing::HttpsTestServer::start(testing::HttpsTestServer::Certificate::kTrusted, why);
+  ASSERT_TRUE(other) << why;
+  const testing::PlainHttpRecorder plain;
+  ASSERT_TRUE(plain.running());
+  const TextMap token = {{"Authorization", "Bearer t0k"}, {"X-Authorization", "Bearer t0k"}};
+  const std::vector<MultipartFile> files = {{"userfile", "bukti.jpg", "image/jpeg", "AAEC"}};
+
+  const CommandResult moved = api_multipart_request(
+      {server().redirect_to(other->url("/upload"), 307), token, {{"note", "x"}}, files});
+  ASSERT_TRUE(moved.ok()) << moved.error();
+  const auto arrived = other->requests();
+  ASSERT_EQ(arrived.size(), 1U);
+  EXPECT_EQ(arrived[0].headers.count("Authorization"), 0U);
+  EXPECT_EQ(arrived[0].headers.count("X-Authorization"), 0U);
+  ASSERT_EQ(arrived[0].parts.size(), 2U);
+  EXPECT_EQ(arrived[0].parts[1].content, std::string("\x00\x01\x02", 3));
+
+  const CommandResult downgraded = api_multipart_request(
+      {server().redirect_to(plain.url("/upload"), 307), token, {{"note", "x"}}, files});
+  ASSERT_FALSE(downgraded.ok());
+  EXPECT_TRUE(starts_with(downgraded.error(), kUploadLeadIn)) << downgraded.error();
+  EXPECT_TRUE(plain.requests().empty());
 }
 
 // One slow answer: longer than the request limit, shorter than the upload limit.

@@ -1,5 +1,6 @@
 #include "images/image_commands.hpp"
 #include "http/base64.hpp"
+#include "plain_http_recorder.hpp"
 #include "server_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,48 @@ TEST_F(ImageCommandsTest, FollowsARedirectToAnotherHttpsUrl) {
   ASSERT_TRUE(prf.ok()) << prf.error();
   EXPECT_EQ(prf.value().get<std::string>(), data_url("image/png", 3));
   EXPECT_EQ(server().requests().back().path, "/image");
+}
+
+// The proof's token goes only to the origin the client asked; the picture still arrives.
+TEST_F(ImageCommandsTest, TokenNeverFollowsARedirectToAnotherOrigin) {
+  std::string why;
+  const auto other = HttpsTestServer::start(HttpsTestServer::Certificate::kTrusted, why);
+  ASSERT_TRUE(other) << why;
+  struct Case {
+    std::string name;
+    std::string first_hop;
+    HttpsTestServer* arrives_at;
+    bool keeps_token;
+  };
+  const std::string image = "/image?type=image/png&size=3";
+  const Case cases[] = {
+      {"same origin", server().redirect_to(url(image)), &server(), true},
+      {"another host name", server().redirect_to(server().url_by_name("localhost", image)),
+       &server(), false},
+      {"another host and port", server().redirect_to(other->url_by_name("localhost", image)),
+       other.get(), false},
+  };
+  for (const auto& c : cases) {
+    const CommandResult prf = fetch_protected_image(c.first_hop, "tok");
+    ASSERT_TRUE(prf.ok()) << c.name << ": " << prf.error();
+    EXPECT_EQ(prf.value().get<std::string>(), data_url("image/png", 3)) << c.name;
+    const auto seen = c.arrives_at->requests().back();
+    EXPECT_EQ(seen.path, "/image") << c.name;
+    EXPECT_EQ(seen.headers.count("Authorization"), c.keeps_token ? 1U : 0U) << c.name;
+    EXPECT_EQ(seen.headers.count("X-Authorization"), c.keeps_token ? 1U : 0U) << c.name;
+  }
+}
+
+TEST_F(ImageCommandsTest, RedirectToPlainHttpSendsNothing) {
+  const testing::PlainHttpRecorder plain;
+  ASSERT_TRUE(plain.running());
+  const CommandResult prf = fetch_protected_image(server().redirect_to(plain.url("/i.png")), "tok");
+  ASSERT_FALSE(prf.ok());
+  EXPECT_TRUE(starts_with(prf.error(), "Gagal mengambil bukti pembayaran: ")) << prf.error();
+  const CommandResult thumb = fetch_image(server().redirect_to(plain.url("/i.png")));
+  ASSERT_FALSE(thumb.ok());
+  EXPECT_TRUE(starts_with(thumb.error(), "Gagal mengambil gambar: ")) << thumb.error();
+  EXPECT_TRUE(plain.requests().empty());
 }
 
 TEST(ImageCommandsNoAnswer, ConnectionAndTlsFailuresCarryTheLeadIn) {

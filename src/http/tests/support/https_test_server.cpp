@@ -130,6 +130,12 @@ std::vector<RecordedRequest> HttpsTestServer::requests() const {
   return requests_;
 }
 
+std::string HttpsTestServer::redirect_to(std::string target, int status) {
+  const std::lock_guard lock(mutex_);
+  redirects_.emplace_back(status, std::move(target));
+  return url("/moved/" + std::to_string(redirects_.size() - 1));
+}
+
 void HttpsTestServer::record(const httplib::Request& request, std::string body,
                              std::vector<FormPart> parts) {
   const std::lock_guard lock(mutex_);
@@ -202,6 +208,23 @@ void HttpsTestServer::add_routes() {
     record(req, req.body);
     res.set_redirect("http" + url("/echo").substr(5), 302);
   });
+
+  const auto moved = [this](const httplib::Request& req, httplib::Response& res) {
+    record(req, req.body);
+    const std::size_t index = number_in(req);
+    const std::lock_guard lock(mutex_);
+    if (index >= redirects_.size()) {
+      res.status = 404;
+      return;
+    }
+    res.status = redirects_[index].first;
+    res.set_header("Location", redirects_[index].second);
+  };
+  s.Get(R"(/moved/(\d+))", moved);
+  s.Post(R"(/moved/(\d+))", moved);
+  s.Put(R"(/moved/(\d+))", moved);
+  s.Patch(R"(/moved/(\d+))", moved);
+  s.Delete(R"(/moved/(\d+))", moved);
 
   // Promises 100 bytes, sends 10, then drops the connection.
   s.Get("/truncated", [this](const httplib::Request& req, httplib::Response& res) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace ruvel::testing {
@@ -41,6 +42,7 @@ struct RecordedRequest {
 //   /sleep/N                answers after N seconds
 //   /redirect/N             302 chain of N hops ending in 200 "arrived"
 //   /to-plain-http          302 to the same server with an http:// URL
+//   /moved/N                the redirect registered by redirect_to()
 //   /truncated              announces 100 bytes, sends 10 and closes
 //   /to-localhost           302 to the same server by the name "localhost", /image
 //   /image?type=T&size=N    N bytes; T is the Content-Type ("none" for no header)
@@ -64,6 +66,8 @@ class HttpsTestServer {
   [[nodiscard]] std::string url(std::string_view path) const;
   [[nodiscard]] std::string url_by_name(std::string_view host_name, std::string_view path) const;
   [[nodiscard]] std::vector<RecordedRequest> requests() const;
+  // A URL on this server that answers `status` with Location `target`.
+  std::string redirect_to(std::string target, int status = 302);
   [[nodiscard]] std::size_t streamed_bytes() const { return streamed_bytes_; }
 
  private:
@@ -79,6 +83,7 @@ class HttpsTestServer {
   std::atomic<std::size_t> streamed_bytes_{0};
   mutable std::mutex mutex_;
   std::vector<RecordedRequest> requests_;
+  std::vector<std::pair<int, std::string>> redirects_;
 };
 
 }  // namespace ruvel::testing
