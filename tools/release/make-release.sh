@@ -4,17 +4,20 @@
 #
 # Usage: tools/release/make-release.sh --version V --key SECRET_KEY --out DIR
 #          [--pubkey PUBLIC_KEY | --binary EXECUTABLE] [--base-url URL] [--notes TEXT]
-#          [--endpoint URL]
+#          [--endpoint URL] [--no-update-key]
 #   --key       minisign secret key file (kept outside the repository)
 #   --pubkey    matching public key file: the app is built with it (and --endpoint) in
 #               build-release/; needed unless --binary names an executable built already
-#   --binary    use this executable as it is (built for VERSION: it reports its own version)
+#   --binary    use this executable as it is; its --version must report VERSION and an
+#               update key (the one in --pubkey, when that is given too)
+#   --no-update-key  release a binary that has no update key: the installed app will refuse
+#               every self-update. Without this flag such a binary is refused.
 #   --base-url  where the files will be served (default: the endpoint's directory)
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 here=$repo/tools/release
 
-version="" key="" out="" pubkey="" binary="" base_url="" notes=""
+version="" key="" out="" pubkey="" binary="" base_url="" notes="" no_update_key=0
 endpoint="https://store.ruvel.id/desktop-updates/latest.json"
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -26,6 +29,7 @@ while [ $# -gt 0 ]; do
     --base-url) base_url=$2; shift 2 ;;
     --notes) notes=$2; shift 2 ;;
     --endpoint) endpoint=$2; shift 2 ;;
+    --no-update-key) no_update_key=1; shift ;;
     *) echo "make-release: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -52,6 +56,7 @@ if [ -z "$binary" ]; then
   binary=$repo/build-release/ruvel-pos-desktop
 fi
 [ -x "$binary" ] || die "no executable at $binary"
+"$here/check-binary.sh" "$binary" "$version" "$pubkey" "$no_update_key" || exit 1
 # Packages ship the executable without debugging symbols.
 install -m 755 "$binary" "$work/ruvel-pos-desktop"
 if head -c 4 "$binary" | grep -q ELF; then strip --strip-unneeded "$work/ruvel-pos-desktop"; fi

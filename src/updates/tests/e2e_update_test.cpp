@@ -40,11 +40,17 @@ TEST(EndToEnd, AppImageUpdatesItselfAndRestartsIntoTheNewVersion) {
   ASSERT_EQ(run("minisign -G -W -f -p '" + d + "/k.pub' -s '" + d + "/k.key' >/dev/null"), "");
 
   // The new release is a script that reports who runs it.
-  testing::write_file(d + "/new-app",
-                      "#!/bin/sh\necho \"ruvel 0.1.22 running as APPIMAGE=$APPIMAGE\"\n", 0755);
+  testing::write_file(
+      d + "/new-app",
+      "#!/bin/sh\n"
+      "[ \"$1\" = --version ] && printf 'ruvel-pos-desktop 0.1.22\\nupdate key: none\\n' "
+      "&& exit 0\n"
+      "echo \"ruvel 0.1.22 running as APPIMAGE=$APPIMAGE\"\n",
+      0755);
   testing::UpdateServer server(*ca);
   const std::string release = "RUVEL_APPIMAGE_RUNTIME='" RUVEL_APPIMAGE_RUNTIME_PATH
-                              "' '" RUVEL_SOURCE_DIR "/tools/release/make-release.sh' --key '" +
+                              "' '" RUVEL_SOURCE_DIR
+                              "/tools/release/make-release.sh' --no-update-key --key '" +
                               d + "/k.key' ";
   ASSERT_EQ(run(release + "--version 0.1.22 --binary '" + d + "/new-app' --out '" + d +
                 "/new' --base-url '" + server.url("/desktop-updates") + "' >/dev/null"),

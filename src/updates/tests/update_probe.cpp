@@ -5,12 +5,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "updates/updater.hpp"
 
-int main() {
+int main(int argc, char** argv) {
   using ruvel::updates::DownloadProgress;
   auto settings = ruvel::updates::default_updater_settings();
+  // What the release command asks of every executable it packs; the key comes later.
+  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("ruvel-pos-desktop %s\nupdate key: none\n", settings.current_version.c_str());
+    return 0;
+  }
   const char* endpoint = std::getenv("RUVEL_PROBE_ENDPOINT");
   const char* key = std::getenv("RUVEL_PROBE_PUBKEY");
   const char* appimage = std::getenv("APPIMAGE");
