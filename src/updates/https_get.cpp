@@ -1,61 +1,17 @@
 #include "updates/https_get.hpp"
 
-#include <curl/curl.h>
-
-#include <memory>
-#include <mutex>
-
+#include "http/curl_exchange.hpp"
 #include "lib/app_config.hpp"
 #include "lib/build_settings.hpp"
+
+#include <memory>
 
 namespace ruvel::updates {
 namespace {
 
-constexpr long kConnectTimeoutMs = 10'000;
-constexpr long kMaxRedirects = 10;
+using namespace std::chrono_literals;
 
-struct Transfer {
-  CURL* curl = nullptr;
-  const HttpsGetHandlers* handlers = nullptr;
-  bool started = false;
-  bool rejected_status = false;
-  bool aborted_by_handler = false;
-};
-
-void start_if_needed(Transfer& t) {
-  if (t.started) return;
-  t.started = true;
-  curl_off_t length = -1;
-  curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-  if (t.handlers->on_start) {
-    t.handlers->on_start(length >= 0
-                             ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length))
-                             : std::nullopt);
-  }
-}
-
-std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user) {
-  auto& t = *static_cast<Transfer*>(user);
-  long status = 0;
-  curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
-  if (status < 200 || status > 299) {
-    t.rejected_status = true;
-    return 0;
-  }
-  start_if_needed(t);
-  std::size_t n = size * count;
-  if (t.handlers->on_data &&
-      !t.handlers->on_data({reinterpret_cast<const std::uint8_t*>(data), n})) {
-    t.aborted_by_handler = true;
-    return 0;
-  }
-  return n;
-}
-
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+constexpr std::string_view kAborted = "aborted";
 
 }  // namespace
 
@@ -66,54 +22,59 @@ HttpsGetResult https_get(const std::string& url, const HttpsGetOptions& options,
     result.error = "bukan alamat https: " + url;
     return result;
   }
-  global_init();
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-  if (!curl) {
-    result.error = "klien HTTP tidak dapat dimulai";
+  std::string error;
+  // The shared transport: TLS against the system store, https on every hop, at most 10
+  // redirects, no reuse.
+  auto exchange = http::CurlExchange::open({.connect_timeout = 10s,
+                                            .total_timeout = options.total_timeout,
+                                            .stall_timeout = options.stall_timeout},
+                                           error);
+  if (!exchange) {
+    result.error = "klien HTTP tidak dapat dimulai: " + error;
     return result;
   }
-  Transfer t{curl.get(), &handlers};
-  char error_buffer[CURL_ERROR_SIZE] = {};
+  CURL* handle = exchange->handle();
   const std::string agent =
       std::string(config::kExecutableName) + "/" + std::string(config::app_version());
-  CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-  if (options.total_timeout.count() > 0) {
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout.count()));
-  }
-  if (options.stall_timeout.count() > 0) {
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stall_timeout.count()));
-  }
-  if (options.accept_compressed) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // runs on worker threads
-  curl_easy_setopt(c, CURLOPT_USERAGENT, agent.c_str());
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_write);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-
-  CURLcode rc = curl_easy_perform(c);
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
-  if (t.aborted_by_handler) {
-    result.error = "aborted";
+  if (!exchange->set_url(url) || curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L) != CURLE_OK ||
+      curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.c_str()) != CURLE_OK ||
+      (options.accept_compressed &&
+       curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "") != CURLE_OK)) {
+    result.error = "alamat tidak dapat dipakai: " + url;
     return result;
   }
-  if (t.rejected_status || (rc == CURLE_OK && (result.status < 200 || result.status > 299))) {
-    result.error = "HTTP " + std::to_string(result.status);
+  bool started = false;
+  const auto start_once = [&] {
+    if (started) return;
+    started = true;
+    curl_off_t length = -1;
+    curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (handlers.on_start) {
+      handlers.on_start(length >= 0
+                            ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length))
+                            : std::nullopt);
+    }
+  };
+  exchange->set_head_check([&](const http::AnswerHead& head) -> std::optional<std::string> {
+    result.status = head.status;
+    if (head.status < 200 || head.status > 299) return "HTTP " + std::to_string(head.status);
+    return std::nullopt;
+  });
+  exchange->set_body_sink([&](std::string_view bytes) -> std::optional<std::string> {
+    start_once();
+    if (handlers.on_data &&
+        !handlers.on_data({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()})) {
+      return std::string(kAborted);
+    }
+    return std::nullopt;
+  });
+  const http::ExchangeOutcome outcome = exchange->perform();
+  result.status = outcome.head.status;
+  if (outcome.kind != http::ExchangeOutcome::Kind::kAnswered) {
+    result.error = outcome.error;
     return result;
   }
-  if (rc != CURLE_OK) {
-    result.error = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(rc);
-    return result;
-  }
-  start_if_needed(t);
+  start_once();
   return result;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "plain_http_recorder.hpp"
 #include "test_support.hpp"
 #include "updates/updater.hpp"
 
@@ -186,12 +187,18 @@ TEST_F(Install, FollowsHttpsRedirectsOnly) {
   auto out = check_for_update(settings_, kTimeout);
   ASSERT_TRUE(out.offer) << out.error;
 
-  std::string http = server_->url("/files/update.bin");
-  http.replace(0, 5, "http");  // same server, plain http
-  server_->serve("/downgraded.bin", 302, http);
+  // A plain-HTTP server that would answer: nothing may reach it, manifest or download.
+  const ruvel::testing::PlainHttpRecorder plain;
+  ASSERT_TRUE(plain.running());
+  server_->serve("/downgraded.json", 302, plain.url(kManifestPath));
+  settings_.endpoint = server_->url("/downgraded.json");
+  EXPECT_TRUE(check_for_update(settings_, kTimeout)
+                  .error.starts_with("server pembaruan tidak dapat dihubungi: "));
+  server_->serve("/downgraded.bin", 302, plain.url("/files/update.bin"));
   out.offer->url = server_->url("/downgraded.bin");
   EXPECT_TRUE(download_and_install(settings_, *out.offer, nullptr)
                   .starts_with("gagal mengunduh pembaruan: "));
+  EXPECT_TRUE(plain.requests().empty());
   expect_running_file_untouched("redirect to http");
 }
 
