@@ -61,14 +61,30 @@ describe("signIn", () => {
     expect(String(request.body)).toMatch(/^username=\+kasir\+&password=rahasia&app_secret=/);
   });
 
-  it("fails and stores nothing when the credential store refuses", async () => {
-    host.handle("api_request", () => jsonReply({ success: true, data: { token: "t" } }));
+  it("fails and leaves nothing in the clear when the credential store refuses", async () => {
+    const token = "long-token-7f3a";
+    host.handle("api_request", () =>
+      jsonReply({ success: true, data: { token, access_token: "access-token-91c2" } }),
+    );
     host.handle("secure_set", () => {
       throw "Secret Service tidak tersedia";
     });
-    await expect(signIn("toko.example.id", "kasir", "pw")).rejects.toBe(
+    await expect(signIn("toko.example.id", "kasir", "sandi-kasir")).rejects.toBe(
       "Secret Service tidak tersedia",
     );
+    expect(host.commands("secure_set")).toHaveLength(1);
+    for (const storage of [localStorage, sessionStorage]) {
+      const entries = Object.entries(storage);
+      expect(entries.map(([key]) => key)).not.toContain("ruvel-pos-desktop-session");
+      expect(
+        entries.map(([key]) => key).filter((key) => key.startsWith("ruvel-dev-secure-")),
+      ).toEqual([]);
+      for (const [, value] of entries) {
+        for (const secret of [token, "access-token-91c2", "sandi-kasir"]) {
+          expect(value).not.toContain(secret);
+        }
+      }
+    }
   });
 });
 
