@@ -26,6 +26,46 @@ std::optional<std::string> file_name_of(const std::string& db) {
   return name;
 }
 
+// Why the authorizer last refused something on this thread (the facility runs on one).
+thread_local std::string refusal;
+
+// The page's statements stay inside their own file: no other database files (ATTACH,
+// VACUUM INTO), no directories for temporary files, no native extensions.
+int authorize(void* /*unused*/, int action, const char* first, const char* second,
+              const char* /*database*/, const char* /*trigger*/) {
+  const std::string_view a = first != nullptr ? first : "";
+  const std::string_view b = second != nullptr ? second : "";
+  switch (action) {
+    case SQLITE_ATTACH:
+      // A plain VACUUM attaches a temporary database named by the literal ''. A name that
+      // is not a literal (a parameter, an expression) arrives as null and is refused too.
+      if (first != nullptr && a.empty()) return SQLITE_OK;
+      refusal = "statement refused: ATTACH and VACUUM INTO may not reach another file";
+      if (!a.empty()) refusal += " (" + std::string(a) + ")";
+      return SQLITE_DENY;
+    case SQLITE_PRAGMA:
+      if (a == "temp_store_directory" || a == "data_store_directory") {
+        refusal = "statement refused: PRAGMA " + std::string(a) + " is not allowed";
+        return SQLITE_DENY;
+      }
+      return SQLITE_OK;
+    case SQLITE_FUNCTION:
+      if (b == "load_extension") {
+        refusal = "statement refused: loading extensions is not allowed";
+        return SQLITE_DENY;
+      }
+      return SQLITE_OK;
+    default:
+      return SQLITE_OK;
+  }
+}
+
+// The error of a failed statement: the refusal's own text when the authorizer said no.
+std::string statement_error(sqlite3* db) {
+  if (!refusal.empty()) return refusal;
+  return sqlite3_errmsg(db);
+}
+
 struct Statement {
   sqlite3_stmt* handle = nullptr;
   Statement() = default;
@@ -117,8 +157,9 @@ std::optional<std::string> run(sqlite3* db, const std::string& query, const Json
   while (rest != nullptr && *rest != '\0') {
     Statement statement;
     const char* tail = nullptr;
+    refusal.clear();
     if (sqlite3_prepare_v2(db, rest, -1, &statement.handle, &tail) != SQLITE_OK) {
-      return sqlite3_errmsg(db);
+      return statement_error(db);
     }
     rest = tail;
     if (statement.handle == nullptr) continue;  // blank or comment only
@@ -126,7 +167,7 @@ std::optional<std::string> run(sqlite3* db, const std::string& query, const Json
     for (;;) {
       const int step = sqlite3_step(statement.handle);
       if (step == SQLITE_DONE) break;
-      if (step != SQLITE_ROW) return sqlite3_errmsg(db);
+      if (step != SQLITE_ROW) return statement_error(db);
       on_row(statement.handle);
     }
   }
@@ -165,6 +206,11 @@ sqlite3* SqlFacility::open(const std::string& db, std::string& error) {
   }
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
   sqlite3_extended_result_codes(raw, 1);
+  // One slot only, for the temporary database of a plain VACUUM; the authorizer refuses
+  // every named file.
+  sqlite3_limit(raw, SQLITE_LIMIT_ATTACHED, 1);
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  sqlite3_set_authorizer(raw, authorize, nullptr);
   return open_.emplace(db, std::move(handle)).first->second.get();
 }
 

@@ -101,6 +101,38 @@ TEST_F(SqlFacilityTest, UpsertAndSeveralStatementsInOneCall) {
   EXPECT_EQ(rows.value(), Json::parse(R"([{"v":"2"}])"));
 }
 
+// The page's SQL reaches no file but its own database, and loads no native code.
+TEST_F(SqlFacilityTest, StatementsThatReachOtherFilesAreRefusedWithAText) {
+  SqlFacility sql(dir_);
+  const std::string db = "sqlite:t.db";
+  ASSERT_TRUE(sql.execute(db, "CREATE TABLE t (a); INSERT INTO t VALUES (1)", nullptr).ok());
+  const std::string outside = (dir_ / "outside.db").string();
+  struct Case {
+    std::string sql;
+    std::string error_part;
+  };
+  const Case cases[] = {
+      {"ATTACH '" + outside + "' AS other", "ATTACH and VACUUM INTO"},
+      {"ATTACH $1 AS other", "ATTACH and VACUUM INTO"},
+      {"VACUUM INTO '" + outside + "'", "ATTACH and VACUUM INTO"},
+      {"VACUUM INTO $1", "ATTACH and VACUUM INTO"},
+      {"SELECT load_extension('/tmp/evil.so')", "loading extensions"},
+      {"PRAGMA temp_store_directory = '/tmp'", "temp_store_directory"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult result = sql.execute(db, c.sql, Json::array({outside}));
+    ASSERT_FALSE(result.ok()) << c.sql;
+    EXPECT_EQ(result.error().rfind("statement refused: ", 0), 0U) << result.error();
+    EXPECT_NE(result.error().find(c.error_part), std::string::npos) << result.error();
+  }
+  EXPECT_FALSE(std::filesystem::exists(outside));
+  // Its own file stays usable, and a plain VACUUM still compacts it.
+  ASSERT_TRUE(sql.execute(db, "VACUUM", nullptr).ok());
+  auto rows = sql.select(db, "SELECT a FROM t", nullptr);
+  ASSERT_TRUE(rows.ok()) << rows.error();
+  EXPECT_EQ(rows.value()[0]["a"], 1);
+}
+
 TEST_F(SqlFacilityTest, DataSurvivesCloseAndReopen) {
   const std::string db = "sqlite:t.db";
   {
