@@ -1,6 +1,6 @@
 #include "preview_renderer.hpp"
 
-#include "printing/utf8_text.hpp"
+#include "text/utf8_text.hpp"
 
 #include <cairo.h>
 
@@ -55,7 +55,7 @@ void draw_raster(cairo_surface_t* surface, const RasterImage& image, int left, i
 }
 
 void draw_text(cairo_t* cr, const TextLine& line, int width, int top) {
-  const std::string text = ruvel::printing::to_valid_utf8(line.text);
+  const std::string text = ruvel::text::to_valid_utf8(line.text);
   cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL,
                          line.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, kFontSize);
