@@ -15,10 +15,24 @@ install -m 644 "$icon" "$appdir/usr/share/icons/hicolor/scalable/apps/ruvel-pos-
 ln -s usr/share/applications/ruvel-pos-desktop.desktop "$appdir/ruvel-pos-desktop.desktop"
 ln -s usr/share/icons/hicolor/scalable/apps/ruvel-pos-desktop.svg "$appdir/ruvel-pos-desktop.svg"
 ln -s ruvel-pos-desktop.svg "$appdir/.DirIcon"
+"$here/bundle-libraries.sh" "$appdir"
 cat >"$appdir/AppRun" <<'APPRUN'
 #!/bin/sh
 # Entry point inside the AppImage; the runtime has set APPIMAGE and APPDIR.
 here=$(dirname "$(readlink -f "$0")")
+if [ -d "$here/usr/lib/gio/modules" ]; then
+  # The bundled libraries load their modules, schemas and plugins from here, never the
+  # system's (those are built against the system's own copies).
+  export GIO_MODULE_DIR="$here/usr/lib/gio/modules"
+  export GSETTINGS_SCHEMA_DIR="$here/usr/share/glib-2.0/schemas"
+  export GDK_PIXBUF_MODULE_FILE="$here/usr/lib/gdk-pixbuf/loaders.cache"
+  export GST_PLUGIN_SYSTEM_PATH_1_0="$here/usr/lib/gstreamer-1.0"
+  for bundle in "$here"/usr/lib/*/webkit2gtk-4.1/injected-bundle; do
+    [ -d "$bundle" ] && export WEBKIT_INJECTED_BUNDLE_PATH="$bundle"
+  done
+  # WebKitGTK starts its helper processes from a path relative to the working directory.
+  cd "$here/usr" || exit 1
+fi
 exec "$here/usr/bin/ruvel-pos-desktop" "$@"
 APPRUN
 chmod 755 "$appdir/AppRun"
