@@ -14,7 +14,8 @@ import {
   UserRoundSearch,
   Warehouse,
 } from "lucide-react";
-import { useEffect } from "react";
+import { useEffect, useState } from "react";
+import { customerDisplayName, decodeCustomer } from "../core/records";
 import { togglePanel } from "../core/frame/windowChrome";
 import { setHomeFocus } from "../core/ui/dialogs/stack";
 import { useChromeStore } from "../core/state/chrome";
@@ -94,6 +95,8 @@ export function CashierScreen() {
   const loading = useConfigStore((state) => state.loading);
   const cart = useWorkStore((state) => state.cart);
   const note = useWorkStore((state) => state.note);
+  const customer = useWorkStore((state) => state.customer);
+  const [customerText, setCustomerText] = useState("");
   const panel = useChromeStore((state) => state.panel);
   const empty = cart.length === 0;
 
@@ -118,7 +121,17 @@ export function CashierScreen() {
         <div className="search-row">
           <label className="search-field">
             <UserRoundSearch size={18} aria-hidden="true" />
-            <input name="customer-search" type="search" placeholder={CUSTOMER_SEARCH_PLACEHOLDER} />
+            {/* The chosen customer's name; typing drops the choice and starts a search. */}
+            <input
+              name="customer-search"
+              type="search"
+              placeholder={CUSTOMER_SEARCH_PLACEHOLDER}
+              value={customer ? customerDisplayName(decodeCustomer(customer)) : customerText}
+              onChange={(event) => {
+                if (customer) useWorkStore.getState().setCustomer(null);
+                setCustomerText(event.target.value);
+              }}
+            />
             <kbd>{CUSTOMER_SEARCH_HINT}</kbd>
           </label>
           <IconButton round title={ADD_CUSTOMER} icon={<UserPlus size={18} />} />
