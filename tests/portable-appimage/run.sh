@@ -75,8 +75,9 @@ echo "${system_libs[*]}"
 echo "packages: ${packages[*]}"
 
 if [ ! -x "$root/usr/bin/apt-get" ]; then
-  mirror=${MIRROR:-$(grep -hoE 'https?://[^ ]+/debian/?( |$)' /etc/apt/sources.list \
-    /etc/apt/sources.list.d/* 2>/dev/null | head -n 1 | tr -d ' ')}
+  mirror=${MIRROR:-$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
+    /etc/apt/sources.list.d/*.sources 2>/dev/null | grep -v '^[[:space:]]*#' |
+    grep -oE 'https?://[^ ]+/debian/?( |$)' | head -n 1 | tr -d ' ' || true)}
   [ -n "$mirror" ] || fail "no Debian mirror in /etc/apt/sources.list*: set MIRROR"
   step "Minimal Debian 12 root in $root from $mirror"
   rm -rf "$root"
