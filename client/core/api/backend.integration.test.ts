@@ -49,8 +49,18 @@ import {
 } from "./sales";
 import { ApiError } from "./apiError";
 import { removeFakeHost } from "./fakeHost";
-import { refusedUnlessTrue } from "./envelope";
+import { refusedUnlessTrue, type Answer } from "./envelope";
+import type { Session } from "./session";
 import { clearRefreshSlot } from "./tokens";
+import { resetConnectionsForTests } from "../store/database";
+import {
+  loadCartSnapshot,
+  loadCatalog,
+  loadPreferences,
+  saveCartSnapshot,
+  saveCatalog,
+  savePreferences,
+} from "../store/localStore";
 
 const backendUrl = process.env.RUVEL_TEST_BACKEND_URL ?? "";
 const username = process.env.RUVEL_TEST_BACKEND_USER ?? "kasir";
@@ -107,6 +117,20 @@ async function apiRequest(request: Request) {
   return { status: response.status, body: await response.text() };
 }
 
+/** Sales counted by the register's transaction summary, over every kind of line. */
+async function soldInRegister(session: Session) {
+  const rows = await getRegisterTransactions(session);
+  return {
+    count: rows.reduce((sum, row) => sum + Number(row.transaction_count), 0),
+    total: rows.reduce((sum, row) => sum + Number(row.sales_total), 0),
+  };
+}
+
+async function balanceOf(session: Session, saleId: string): Promise<number> {
+  const form = await getSalePaymentForm(session, saleId);
+  return Number((form.sale as Answer).balance);
+}
+
 describe.skipIf(backendUrl === "" || password === "")("against the substitute backend", () => {
   beforeAll(async () => {
     clearRefreshSlot();
@@ -147,12 +171,14 @@ describe.skipIf(backendUrl === "" || password === "")("against the substitute ba
   it("answers the other reads and writes the way the client reads them", async () => {
     const { session, warehouseId } = report;
     const saleId = report.saleId as string;
+    const mark = String(Date.now()).slice(-8);
     expect(await checkHealth(session)).toBe(true);
-    expect((await getPaymentMethods(session)).length).toBeGreaterThan(0);
-    expect(Array.isArray(await searchCustomers(session, "a"))).toBe(true);
-    expect(await getCustomerFormConfig(session)).toBeTypeOf("object");
+    expect(await getPaymentMethods(session)).toContainEqual({ value: "cash", label: "Tunai" });
+    expect(await getCustomerFormConfig(session)).toMatchObject({
+      defaults: { customer_group: "1", price_group: "1" },
+    });
 
-    const phone = `0812${String(Date.now()).slice(-8)}`;
+    const phone = `0812${mark}`;
     await checkCustomerPhone(session, "", phone);
     const created = await createCustomer(session, {
       company: "Toko Uji",
@@ -170,6 +196,12 @@ describe.skipIf(backendUrl === "" || password === "")("against the substitute ba
     expect(refusedUnlessTrue(created)).toBe(false);
     const customerId = createdCustomerOf(created).id as string;
     expect(customerId).toBeDefined();
+    // The new customer is found by its phone and by its name.
+    for (const term of [phone, "Pelanggan Uji"]) {
+      expect(
+        (await searchCustomers(session, term)).map((row) => [String(row.id), row.phone]),
+      ).toContainEqual([String(customerId), phone]);
+    }
     expect(
       Array.isArray(await getProductLastPrices(session, report.product.id as string, customerId)),
     ).toBe(true);
@@ -188,28 +220,39 @@ describe.skipIf(backendUrl === "" || password === "")("against the substitute ba
       warehouseId,
       billerId: 1,
       customerName: "Pelanggan Uji",
-      note: "uji hold",
+      note: `uji hold ${mark}`,
       products: [line],
     });
     expect(refusedUnlessTrue(held)).toBe(false);
-    const bills = await listOpenOrders(session);
-    expect(bills.length).toBeGreaterThan(0);
-    const billId = bills[0].id as string;
-    expect(refusedUnlessTrue(await getOpenOrder(session, billId))).toBe(false);
+    const bill = (await listOpenOrders(session)).find(
+      (row) => row.suspend_note === `uji hold ${mark}`,
+    );
+    expect(bill).toBeDefined();
+    const billId = bill?.id as string;
+    const order = await getOpenOrder(session, billId);
+    expect(refusedUnlessTrue(order)).toBe(false);
+    expect(String((order.sale as Answer).customer_id)).toBe(String(customerId));
     expect((await deleteOpenOrder(session, billId)).success).not.toBe(false);
+    expect((await listOpenOrders(session)).map((row) => row.id)).not.toContain(billId);
 
-    const sales = await listSales(session, { search: "" });
-    expect(sales.length).toBeGreaterThan(0);
-    expect(await getSaleDetail(session, saleId)).toHaveProperty("inv");
-    expect(await getSalePrintData(session, saleId)).toHaveProperty("rows");
-    expect(await getSaleInvoiceUrl(session, saleId)).toHaveProperty("invoice_url");
-    expect(await getSalePaymentForm(session, saleId)).toBeTypeOf("object");
+    const reference = report.firstSale.reference_no;
+    const listed = await listSales(session, { search: String(reference) });
+    expect(listed.map((row) => String(row.id))).toContain(String(saleId));
+    const detail = await getSaleDetail(session, saleId);
+    expect(detail.inv).toMatchObject({ reference_no: reference, payment_status: "paid" });
+    expect((await getSalePrintData(session, saleId)).rows).toHaveLength(1);
+    expect(String((await getSaleInvoiceUrl(session, saleId)).invoice_url)).toMatch(/^https:\/\//);
 
-    expect((await addRegisterCash(session, 5000, "uji")).success).not.toBe(false);
-    expect(Array.isArray(await getRegisterPaymentMethods(session))).toBe(true);
-    expect(Array.isArray(await getRegisterCashHistory(session))).toBe(true);
-    expect(Array.isArray(await getRegisterTransactions(session))).toBe(true);
-    expect(Array.isArray(await getRegisterPaymentHistory(session, "CASH"))).toBe(true);
+    const cashNote = `uji kas ${mark}`;
+    expect((await addRegisterCash(session, 5000, cashNote)).success).not.toBe(false);
+    expect(await getRegisterCashHistory(session)).toContainEqual(
+      expect.objectContaining({ amount: 5000, note: cashNote }),
+    );
+    expect(
+      (await getRegisterPaymentHistory(session, "CASH")).map((row) => row.sale_reference),
+    ).toContain(reference);
+    const cash = (await getRegisterPaymentMethods(session)).find((row) => row.code === "cash");
+    expect(Number(cash?.activity_count)).toBeGreaterThan(0);
 
     const form = await getExpenseFormData(session);
     const category = (form.categories as Array<{ id: string }>)[0];
@@ -222,8 +265,11 @@ describe.skipIf(backendUrl === "" || password === "")("against the substitute ba
       date: "2026-05-02T10:15",
     });
     expect(expense.success).not.toBe(false);
-    expect((await listExpenses(session, { search: "uji" })).items.length).toBeGreaterThan(0);
+    expect((await listExpenses(session, { search: "uji" })).items).toContainEqual(
+      expect.objectContaining({ amount: 2500, note: "uji", date: "2026-05-02 10:15:00" }),
+    );
 
+    const soldBefore = await soldInRegister(session);
     const due = await submitSale(session, {
       customerId,
       warehouseId,
@@ -234,11 +280,36 @@ describe.skipIf(backendUrl === "" || password === "")("against the substitute ba
     });
     expect(refusedUnlessTrue(due)).toBe(false);
     const dueId = saleIdOf(due) as string;
+    // The sale shows in the register's transactions.
+    expect(await soldInRegister(session)).toEqual({
+      count: soldBefore.count + 1,
+      total: soldBefore.total + 1000,
+    });
+    expect(await balanceOf(session, dueId)).toBe(1000);
     const paid = await addSalePayment(session, { saleId: dueId, amount: 400, paidBy: "CASH" });
     expect(refusedUnlessTrue(paid)).toBe(false);
+    expect(await balanceOf(session, dueId)).toBe(600);
     await expect(
       addSalePayment(session, { saleId, amount: 1, paidBy: "CASH" }),
     ).rejects.toBeInstanceOf(ApiError);
+  });
+
+  it.skipIf(!throughApp)("keeps the local store in the app's own SQLite database", async () => {
+    resetConnectionsForTests();
+    const shop = `${backendUrl.toUpperCase()}/`;
+    await saveCartSnapshot(shop, [{ product_id: 1, qty: 2 }], { id: 5, name: "Budi" });
+    await saveCartSnapshot(backendUrl, [{ product_id: 1, qty: 3 }], { id: 6, name: "Sari" });
+    await savePreferences(shop, " Kasir ", { warehouseId: "2", billerId: "" });
+    await saveCatalog(backendUrl, 1, [{ id: 1, name: "Kopi" }]);
+    await saveCatalog(shop, "1", [{ id: 1, name: "Kopi", featured: true }]);
+    // A second start of the client opens the same file again.
+    resetConnectionsForTests();
+    expect(await loadCartSnapshot(backendUrl)).toEqual({
+      cart: [{ product_id: 1, qty: 3 }],
+      customer: { id: 6, name: "Sari" },
+    });
+    expect(await loadPreferences(backendUrl, "kasir")).toEqual({ warehouseId: "2", billerId: "" });
+    expect(await loadCatalog(backendUrl, 1)).toEqual([{ id: 1, name: "Kopi", featured: true }]);
   });
 
   it.skipIf(!withControls)(
