@@ -11,10 +11,13 @@
 
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -100,9 +103,23 @@ TEST(EmulatorRun, StoresRendersAndLogsEachJob) {
         read_file(out / "job-0002.log").find("ESC p drawer pulse pin 2, on 50 ms, off 500 ms"),
         std::string::npos);
 
+    // 58 mm paper (384 dots) inside an 8-pixel margin; the raster's first row starts with
+    // eight black dots, the rest of the image is white.
     cairo_surface_t* preview = cairo_image_surface_create_from_png((out / "job-0001.png").c_str());
     ASSERT_EQ(cairo_surface_status(preview), CAIRO_STATUS_SUCCESS);
-    EXPECT_GE(cairo_image_surface_get_width(preview), 384);
+    EXPECT_EQ(cairo_image_surface_get_width(preview), 384 + 2 * 8);
+    const auto dark = [preview](int x, int y) {
+      const unsigned char* row =
+          cairo_image_surface_get_data(preview) +
+          static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(preview);
+      std::uint32_t pixel = 0;
+      std::memcpy(&pixel, row + static_cast<std::ptrdiff_t>(x) * 4, sizeof pixel);
+      return (pixel & 0x00FFFFFFU) == 0;
+    };
+    for (int x = 8; x < 16; ++x) EXPECT_TRUE(dark(x, 8)) << "dot " << x - 8 << " of row 0";
+    for (const auto [x, y] : {std::pair{7, 8}, {16, 8}, {391, 8}, {8, 9}, {8, 7}}) {
+      EXPECT_FALSE(dark(x, y)) << x << "," << y;
+    }
     cairo_surface_destroy(preview);
   }
   {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace ruvel {
@@ -101,10 +103,10 @@ TEST(Dispatcher, TaskAndMainThreadCommandsAreSortedAsTheTableSays) {
       {"secure_get", R"({"account": "session"})", RunsOn::kMainThread},
       {"secure_set", R"({"account": "session", "value": "v"})", RunsOn::kMainThread},
       {"secure_delete", R"({"account": "session"})", RunsOn::kMainThread},
-      {"list_printers", "{}", RunsOn::kMainThread},
-      {"print_receipt", R"({"printer": "p", "content": "c"})", RunsOn::kMainThread},
-      {"open_cash_drawer", R"({"printer": "p"})", RunsOn::kMainThread},
-      {"print_receipt_image", R"({"printer": "p", "dataBase64": "x"})", RunsOn::kMainThread},
+      {"list_printers", "{}", RunsOn::kTask},
+      {"print_receipt", R"({"printer": "p", "content": "c"})", RunsOn::kPrintQueue},
+      {"open_cash_drawer", R"({"printer": "p"})", RunsOn::kPrintQueue},
+      {"print_receipt_image", R"({"printer": "p", "dataBase64": "x"})", RunsOn::kPrintQueue},
       {"automatic_updates_supported", "{}", RunsOn::kMainThread},
   };
   for (const auto& c : cases) {
@@ -151,13 +153,32 @@ TEST(Arguments, HeadersKeepTheirOrderAndFilesTheirFields) {
   EXPECT_EQ(request.files[0].dataBase64, "AA==");
 }
 
-TEST(Dispatcher, AutomaticUpdatesSupportedAnswersABoolean) {
-  const Dispatch dispatch = prepare_command("automatic_updates_supported", nullptr);
-  const auto* call = std::get_if<PreparedCall>(&dispatch);
-  ASSERT_NE(call, nullptr);
-  const CommandResult result = call->run();
-  ASSERT_TRUE(result.ok());
-  EXPECT_TRUE(result.value().is_boolean());
+// Only an AppImage (whose runtime names its file in APPIMAGE) updates itself.
+TEST(Dispatcher, AutomaticUpdatesSupportedOnlyForAnAppImage) {
+  const char* outer = std::getenv("APPIMAGE");
+  const std::optional<std::string> saved = outer ? std::optional<std::string>(outer) : std::nullopt;
+  const struct {
+    const char* appimage;
+    bool supported;
+  } cases[] = {{nullptr, false}, {"/opt/ruvel/ruvel-pos-desktop.AppImage", true}};
+  for (const auto& c : cases) {
+    if (c.appimage != nullptr) {
+      setenv("APPIMAGE", c.appimage, 1);
+    } else {
+      unsetenv("APPIMAGE");
+    }
+    const Dispatch dispatch = prepare_command("automatic_updates_supported", nullptr);
+    const auto* call = std::get_if<PreparedCall>(&dispatch);
+    ASSERT_NE(call, nullptr);
+    const CommandResult result = call->run();
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.value(), Json(c.supported)) << (c.appimage ? c.appimage : "(unset)");
+  }
+  if (saved) {
+    setenv("APPIMAGE", saved->c_str(), 1);
+  } else {
+    unsetenv("APPIMAGE");
+  }
 }
 
 }  // namespace

@@ -52,17 +52,22 @@ TEST_F(PackagedAssetsTest, ResolvesPaths) {
 }
 
 TEST_F(PackagedAssetsTest, EveryResponseCarriesThePolicyAndType) {
-  for (const char* path : {"/", "/main.js", "/missing"}) {
-    const AssetResponse response = serve_asset(assets_, path);
-    EXPECT_EQ(response.status, 200) << path;
-    bool has_policy = false;
-    bool has_type = false;
+  const struct {
+    const char* path;
+    const char* type;
+  } cases[] = {{"/", "text/html"}, {"/main.js", "text/javascript"}, {"/missing", "text/html"}};
+  for (const auto& c : cases) {
+    const AssetResponse response = serve_asset(assets_, c.path);
+    EXPECT_EQ(response.status, 200) << c.path;
+    EXPECT_EQ(response.mime_type, c.type) << c.path;
+    std::string policy;
+    std::string type;
     for (const auto& [name, value] : response.headers) {
-      if (name == "Content-Security-Policy") has_policy = value == kContentSecurityPolicy;
-      if (name == "Content-Type") has_type = value == response.mime_type;
+      if (name == "Content-Security-Policy") policy = value;
+      if (name == "Content-Type") type = value;
     }
-    EXPECT_TRUE(has_policy) << path;
-    EXPECT_TRUE(has_type) << path;
+    EXPECT_EQ(policy, kContentSecurityPolicy) << c.path;
+    EXPECT_EQ(type, c.type) << c.path;
   }
   EXPECT_EQ(serve_asset(assets_, "/main.js").body, "console.log(1)");
 }
