@@ -1,6 +1,7 @@
 import { useSessionStore } from "../state/session";
 import { showToast } from "../state/chrome";
 import { useWorkStore } from "../state/work";
+import { decodeCartSnapshot } from "../records/cartSnapshot";
 import { loadCartSnapshot, saveCartSnapshot } from "../store/localStore";
 import { CART_RESTORED_SUFFIX, CART_SAVE_FAILED_PREFIX, SQLITE_ERROR } from "../texts";
 
@@ -32,15 +33,17 @@ export function startCartPersistence(deps = cartPersistenceDeps): () => void {
     void loading.then((snapshot) => {
       if (host !== forHost) return;
       restoring = true;
+      // Stored lines may come from an older version or a damaged row.
+      const cart = decodeCartSnapshot(snapshot).cart;
       const restoredCustomer =
         snapshot.customer && snapshot.customer.id !== undefined && snapshot.customer.id !== null;
       useWorkStore.setState({
-        cart: snapshot.cart,
+        cart,
         cartRestored: true,
         ...(restoredCustomer ? { customer: snapshot.customer, customerRestored: true } : {}),
       });
       restoring = false;
-      if (snapshot.cart.length > 0) showToast(`${snapshot.cart.length}${CART_RESTORED_SUFFIX}`);
+      if (cart.length > 0) showToast(`${cart.length}${CART_RESTORED_SUFFIX}`);
     });
   }
 

@@ -4,6 +4,7 @@ import { useChromeStore } from "../state/chrome";
 import { useConfigStore } from "../state/config";
 import { useSessionStore } from "../state/session";
 import { useWorkStore } from "../state/work";
+import { decodeCartLine, type CartLine } from "../records/cartLine";
 import type { CartSnapshot } from "../store/localStore";
 import { startCartPersistence } from "./cartPersistence";
 import { loadConfiguration } from "./configLoad";
@@ -16,6 +17,7 @@ const config: PosConfig = {
   default_customer: { id: 1, name: "Walk-in Customer", company: "Umum" },
 };
 const restoredCustomer = { id: 9, name: "Budi" };
+const line = (id: number): CartLine => decodeCartLine({ id, cartId: `${id}-1` }) as CartLine;
 
 function deferred<T>() {
   let resolve: (value: T) => void = () => {};
@@ -153,13 +155,13 @@ describe("cart snapshot saving", () => {
     });
     useSessionStore.getState().signedIn(session);
     await flush();
-    useWorkStore.getState().setCart([{ id: 1 }]);
+    useWorkStore.getState().setCart([line(1)]);
     await vi.advanceTimersByTimeAsync(200);
-    useWorkStore.getState().setCart([{ id: 1 }, { id: 2 }]);
+    useWorkStore.getState().setCart([line(1), line(2)]);
     await vi.advanceTimersByTimeAsync(249);
     expect(save).not.toHaveBeenCalled();
     await vi.advanceTimersByTimeAsync(1);
-    expect(save).toHaveBeenCalledExactlyOnceWith("https://toko.id", [{ id: 1 }, { id: 2 }], null);
+    expect(save).toHaveBeenCalledExactlyOnceWith("https://toko.id", [line(1), line(2)], null);
 
     useSessionStore.getState().signedOut();
     await vi.advanceTimersByTimeAsync(1000);
@@ -175,7 +177,7 @@ describe("cart snapshot saving", () => {
     useSessionStore.getState().signedIn(session);
     await flush();
     useWorkStore.getState().setCart([]);
-    useWorkStore.getState().setCart([{ id: 3 }]);
+    useWorkStore.getState().setCart([line(3)]);
     await vi.advanceTimersByTimeAsync(250);
     expect(useChromeStore.getState().toast.message).toBe(
       "Gagal menyimpan cart lokal: SQLite error",

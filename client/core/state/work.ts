@@ -1,18 +1,25 @@
 import { create } from "zustand";
+import { withUniqueCartIds, type CartLine } from "../records/cartLine";
 import type { CustomerRecord } from "../store/localStore";
 
-// The cashier's work in progress. The cart features fill in the line shape and
-// the editing actions; the frame restores and saves it per shop.
+// The cashier's work in progress; the frame restores and saves the cart and
+// customer per shop.
 interface WorkState {
-  cart: unknown[];
+  /** Index 0 is the top of the list: the newest or most recently merged line. */
+  cart: CartLine[];
   customer: CustomerRecord | null;
   /** The customer came from the cart snapshot; the default customer must not replace it. */
   customerRestored: boolean;
   cartRestored: boolean;
+  /** For the customer (sent as `pos_note`). */
   note: string;
-  setCart(cart: unknown[]): void;
+  /** Internal (sent as `staff_note`). */
+  staffNote: string;
+  /** Replaces the lines; a repeated `cartId` gets a suffix so every line stays addressable. */
+  setCart(cart: CartLine[]): void;
   setCustomer(customer: CustomerRecord | null): void;
   setNote(note: string): void;
+  setNotes(note: string, staffNote: string): void;
 }
 
 export const useWorkStore = create<WorkState>()((set) => ({
@@ -21,7 +28,9 @@ export const useWorkStore = create<WorkState>()((set) => ({
   customerRestored: false,
   cartRestored: false,
   note: "",
-  setCart: (cart) => set({ cart }),
+  staffNote: "",
+  setCart: (cart) => set({ cart: withUniqueCartIds(cart) }),
   setCustomer: (customer) => set({ customer }),
   setNote: (note) => set({ note }),
+  setNotes: (note, staffNote) => set({ note, staffNote }),
 }));
