@@ -190,14 +190,8 @@ export class CashierScreen {
       });
   }
 
-  // A WebDriver click that resizes the window waits for a long time here, so
-  // buttons that open or close a panel are clicked from inside the page.
-  async clickInPage(selector) {
-    await this.driver.executeScript("document.querySelector(arguments[0]).click();", selector);
-  }
-
   async openSettings() {
-    await this.clickInPage('button[title="Pengaturan POS · F12"]');
+    await this.button("Pengaturan POS · F12").click();
     await this.driver.wait(until.elementLocated(css('[data-testid="settings-panel"]')), 5000);
   }
 
