@@ -153,13 +153,25 @@ export function stockRowFor(
   return rows.find((row) => sameId(row.product_id, productId));
 }
 
+// The check knows nothing of the customer: last prices found when the product
+// was added stay on the fresh unit list.
+function keepLastPrices(fresh: readonly UnitEntry[], old: readonly UnitEntry[]): UnitEntry[] {
+  return fresh.map((entry) => {
+    if (entry.last_customer_price !== undefined) return entry;
+    const known = unitEntryFor(old, entry.unit_id)?.last_customer_price;
+    return known === undefined ? entry : { ...entry, last_customer_price: known };
+  });
+}
+
 /**
  * One line with a stock-check row's facts. A carton line's cost and average
  * cost come from the row's entry for the line's unit before the row's own
  * figures, which are per base unit.
  */
 export function applyStockRow(line: CartLine, row: StockCheckRow): CartLine {
-  const units = row.available_units ?? line.available_units;
+  const units = row.available_units
+    ? keepLastPrices(row.available_units, line.available_units)
+    : line.available_units;
   const entry = unitEntryFor(units, line.unitId);
   return {
     ...line,

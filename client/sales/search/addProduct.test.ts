@@ -1,0 +1,206 @@
+// @vitest-environment jsdom
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import type { Session } from "../../core/api";
+import { decodeProductRow, type ProductRow } from "../../core/records/product";
+import { useChromeStore } from "../../core/state/chrome";
+import { useSessionStore } from "../../core/state/session";
+import { useWorkStore } from "../../core/state/work";
+import { useCartUi } from "../cart/cartState";
+import { closeLineEditor, useLineEditor } from "../editor/editorState";
+import { addProductDeps, addProductToCart } from "./addProduct";
+import { useProductSearch } from "./searchState";
+
+function deferred<T>() {
+  let resolve: (value: T) => void = () => {};
+  let reject: (reason: unknown) => void = () => {};
+  const promise = new Promise<T>((ok, fail) => {
+    resolve = ok;
+    reject = fail;
+  });
+  return { promise, resolve, reject };
+}
+
+const session: Session = { host: "https://toko.id", token: "t" };
+const units = [
+  { unit_id: 1, unit_code: "pcs", konversi: 1, price: 3500, cost: 2800 },
+  { unit_id: 3, unit_code: "dus", konversi: 40, price: 130000, cost: 112000 },
+];
+const product = decodeProductRow({ id: 11, name: "Indomie Goreng", unit: 1 }) as ProductRow;
+const detailItem = { id: 11, name: "Indomie Goreng", unit: 1, available_units: units };
+const stockRows = (quantity: number) => [{ product_id: 11, found: true, quantity }];
+
+/** Deps whose answers the test releases one by one. */
+function pendingDeps(mode: "direct" | "edit" = "direct") {
+  const calls = {
+    detail: [] as Array<ReturnType<typeof deferred<unknown>>>,
+    prices: 0,
+    stock: [] as Array<ReturnType<typeof deferred<unknown[]>>>,
+  };
+  const deps: typeof addProductDeps = {
+    getProductDetail: vi.fn(() => {
+      const answer = deferred<unknown>();
+      calls.detail.push(answer);
+      return answer.promise as never;
+    }),
+    getProductLastPrices: vi.fn(async () => {
+      calls.prices += 1;
+      return [];
+    }),
+    correctCart: vi.fn(() => {
+      const answer = deferred<unknown[]>();
+      calls.stock.push(answer);
+      return answer.promise as never;
+    }),
+    mode: () => mode,
+  };
+  return { deps, calls };
+}
+
+const flush = () => new Promise((done) => setTimeout(done, 0));
+
+beforeEach(() => {
+  useSessionStore.setState({ phase: "signedIn", session });
+  useWorkStore.setState({ cart: [], customer: { id: 5, name: "Warung Bu Ani" } });
+  useCartUi.setState({ active: 2, pending: {} });
+  useProductSearch.setState({
+    text: "8991002101104",
+    results: [],
+    highlight: 0,
+    origin: "catalog",
+  });
+  useChromeStore.getState().clearToast();
+  closeLineEditor();
+});
+
+describe("adding a product", () => {
+  it("asks for detail, last prices and stock at once, clears the search and adds the line on top", async () => {
+    const { deps, calls } = pendingDeps();
+    useWorkStore.setState({ cart: [] });
+    const done = addProductToCart(product, "pos", {}, deps);
+    expect(useProductSearch.getState()).toMatchObject({ text: "", origin: "pos" });
+    // All three are on their way before any has answered.
+    expect(calls.detail).toHaveLength(1);
+    expect(calls.stock).toHaveLength(1);
+    expect(deps.getProductLastPrices).toHaveBeenCalledWith(session, 11, 5);
+    calls.stock[0].resolve(stockRows(100));
+    calls.detail[0].resolve(detailItem);
+    await done;
+    expect(useWorkStore.getState().cart).toHaveLength(1);
+    expect(useCartUi.getState().active).toBe(0);
+    expect(useChromeStore.getState().toast.message).toBe("Indomie Goreng · Jumlah 1");
+  });
+
+  it("two quick scans of one product make one line of 2, whichever answers first", async () => {
+    const { deps, calls } = pendingDeps();
+    const first = addProductToCart(product, "pos", {}, deps);
+    const second = addProductToCart(product, "pos", {}, deps);
+    calls.detail[1].resolve(detailItem);
+    calls.stock[1].resolve(stockRows(1));
+    await second;
+    calls.detail[0].resolve(detailItem);
+    calls.stock[0].resolve(stockRows(1));
+    await first;
+    const cart = useWorkStore.getState().cart;
+    expect(cart).toHaveLength(1);
+    expect(cart[0].qty).toBe(2);
+    expect(useChromeStore.getState().toast.message).toBe(
+      "Indomie Goreng · Jumlah 2 · stok tidak mencukupi.",
+    );
+  });
+
+  it("merges into the cart as it is when the answers arrive", async () => {
+    const { deps, calls } = pendingDeps();
+    const adding = addProductToCart(product, "pos", {}, deps);
+    // Another line arrives while this one is on its way.
+    const other = decodeProductRow({ id: 12, name: "Teh Botol" }) as ProductRow;
+    const { deps: otherDeps, calls: otherCalls } = pendingDeps();
+    const addingOther = addProductToCart(other, "pos", {}, otherDeps);
+    otherCalls.detail[0].resolve({ id: 12, name: "Teh Botol", price: 5000 });
+    otherCalls.stock[0].resolve([]);
+    await addingOther;
+    calls.detail[0].resolve(detailItem);
+    calls.stock[0].resolve([]);
+    await adding;
+    expect(useWorkStore.getState().cart.map((line) => line.id)).toEqual([11, 12]);
+  });
+
+  it.each([
+    [
+      "the detail",
+      "detail",
+      new Error("Detail produk tidak ditemukan."),
+      "Detail produk tidak ditemukan.",
+    ],
+    ["the stock check", "stock", "socket closed", "Gagal memuat detail produk."],
+  ] as const)(
+    "a failure of %s adds nothing and says why",
+    async (_name, which, reason, message) => {
+      const { deps, calls } = pendingDeps();
+      const adding = addProductToCart(product, "pos", {}, deps);
+      if (which === "detail") {
+        calls.detail[0].reject(reason);
+        calls.stock[0].resolve([]);
+      } else {
+        calls.detail[0].resolve(detailItem);
+        calls.stock[0].reject(reason);
+      }
+      await adding;
+      expect(useWorkStore.getState().cart).toEqual([]);
+      expect(useChromeStore.getState().toast.message).toBe(message);
+    },
+  );
+
+  it("a last-price failure counts as none", async () => {
+    const { deps, calls } = pendingDeps();
+    deps.getProductLastPrices = vi.fn(() => Promise.reject(new Error("down")));
+    const adding = addProductToCart(product, "pos", {}, deps);
+    calls.detail[0].resolve(detailItem);
+    calls.stock[0].resolve([]);
+    await adding;
+    expect(useWorkStore.getState().cart[0].available_units[0].last_customer_price).toBeNull();
+  });
+
+  it("does nothing without a signed-in cashier", async () => {
+    useSessionStore.setState({ phase: "signedOut", session: null });
+    const { deps } = pendingDeps();
+    await addProductToCart(product, "pos", {}, deps);
+    expect(deps.getProductDetail).not.toHaveBeenCalled();
+  });
+
+  it("keeps the characters of the next scan typed while the answer was on its way", async () => {
+    const { deps, calls } = pendingDeps();
+    useProductSearch.setState({ text: "89930021" });
+    const adding = addProductToCart(product, "pos", { searchedText: "8991002101104" }, deps);
+    expect(useProductSearch.getState().text).toBe("89930021");
+    calls.detail[0].resolve(detailItem);
+    calls.stock[0].resolve([]);
+    await adding;
+    useProductSearch.setState({ text: "8991002101104" });
+    const again = addProductToCart(product, "pos", { searchedText: "8991002101104" }, deps);
+    expect(useProductSearch.getState().text).toBe("");
+    calls.detail[1].resolve(detailItem);
+    calls.stock[1].resolve([]);
+    await again;
+  });
+
+  it("in edit mode opens the editor once for the same code scanned twice, and adds nothing", async () => {
+    const { deps, calls } = pendingDeps("edit");
+    const first = addProductToCart(product, "catalog", {}, deps);
+    const second = addProductToCart(product, "catalog", {}, deps);
+    await second;
+    expect(calls.detail).toHaveLength(1);
+    calls.detail[0].resolve(detailItem);
+    calls.stock[0].resolve([]);
+    await first;
+    expect(useLineEditor.getState()).toMatchObject({ isNew: true, origin: "catalog" });
+    expect(useLineEditor.getState().line?.id).toBe(11);
+    expect(useWorkStore.getState().cart).toEqual([]);
+    // Free again once the call has ended.
+    const third = addProductToCart(product, "catalog", {}, deps);
+    expect(calls.detail).toHaveLength(2);
+    calls.detail[1].resolve(detailItem);
+    calls.stock[1].resolve([]);
+    await third;
+    await flush();
+  });
+});

@@ -1,0 +1,132 @@
+import { correctCart, getProductDetail, getProductLastPrices } from "../../core/api/products";
+import type { Session } from "../../core/api";
+import { formatAmount } from "../../core/format/amount";
+import {
+  decodeLastPriceRows,
+  decodeProductDetail,
+  decodeStockCheckRows,
+  type ProductRow,
+} from "../../core/records/product";
+import { readId, type Id } from "../../core/records/read";
+import { showToast } from "../../core/state/chrome";
+import { useConfigStore } from "../../core/state/config";
+import { currentSession } from "../../core/state/currentSession";
+import { useWorkStore } from "../../core/state/work";
+import { failureMessage } from "../../core/texts";
+import { lineStatus } from "../cart/cartModel";
+import { addCartLine } from "../cart/cartState";
+import { openLineEditor } from "../editor/editorState";
+import {
+  ADD_RESULT_BELOW_COST,
+  ADD_RESULT_EXCEED,
+  ADD_RESULT_QTY,
+  PRODUCT_DETAIL_FAILED,
+} from "../texts";
+import { useAddProductMode } from "./addProductMode";
+import { buildCartLine } from "./buildLine";
+import { focusAfterPick } from "./focus";
+import { clearResults, useProductSearch, type PickOrigin } from "./searchState";
+
+type OptionalId = Id | null | undefined;
+
+export const addProductDeps = {
+  getProductDetail: (session: Session, id: Id, warehouseId: OptionalId, customerId: OptionalId) =>
+    getProductDetail(session, id, warehouseId, customerId),
+  getProductLastPrices: (session: Session, id: Id, customerId: OptionalId) =>
+    getProductLastPrices(session, id, customerId),
+  correctCart: (session: Session, ids: Id[], warehouseId: OptionalId) =>
+    correctCart(session, ids, warehouseId),
+  /** The mode chosen in the settings, read at the moment of the pick. */
+  mode: () => useAddProductMode.getState().mode,
+};
+
+// Edit mode only: a product whose detail is on its way is not asked for again.
+const fetching = new Set<string>();
+
+export interface PickOptions {
+  /**
+   * The search text that found this product. The field is cleared only while
+   * it still shows that text: the characters of a next scan typed meanwhile stay.
+   */
+  searchedText?: string;
+}
+
+function clearSearch(options: PickOptions): void {
+  const { text } = useProductSearch.getState();
+  if (options.searchedText === undefined || options.searchedText === text) {
+    setSearchTextHook("");
+  }
+  clearResults();
+}
+
+// The search field's setter, which also tells the debounced search; set by it.
+let setSearchTextHook: (text: string) => void = (text) => useProductSearch.setState({ text });
+export function setSearchTextSetter(setter: (text: string) => void): void {
+  setSearchTextHook = setter;
+}
+
+function resultMessage(displayName: string, qty: number, exceed: boolean, belowCost: boolean) {
+  const base = displayName + ADD_RESULT_QTY + formatAmount(qty);
+  if (exceed) return base + ADD_RESULT_EXCEED;
+  if (belowCost) return base + ADD_RESULT_BELOW_COST;
+  return base;
+}
+
+/**
+ * The single entry of every pick: asks for the detail, last prices and stock
+ * together, builds the line and merges it into the cart as the cart is when
+ * the answers arrive (so quick scans of one product add up), or opens the
+ * line editor in edit mode.
+ */
+export async function addProductToCart(
+  product: ProductRow,
+  origin: PickOrigin = "pos",
+  options: PickOptions = {},
+  deps = addProductDeps,
+): Promise<void> {
+  const session = currentSession();
+  if (!session) return;
+  useProductSearch.setState({ origin });
+  const mode = deps.mode();
+  const key = String(product.id);
+  if (mode === "edit") {
+    if (fetching.has(key)) return;
+    fetching.add(key);
+  }
+  try {
+    clearSearch(options);
+    const warehouseId = useConfigStore.getState().warehouseId || null;
+    const customerId = readId(useWorkStore.getState().customer?.id);
+    let answers: [unknown, unknown[], unknown[]];
+    try {
+      answers = await Promise.all([
+        deps.getProductDetail(session, product.id, warehouseId, customerId),
+        deps.getProductLastPrices(session, product.id, customerId).catch(() => []),
+        deps.correctCart(session, [product.id], warehouseId),
+      ]);
+    } catch (failure) {
+      showToast(failureMessage(failure, PRODUCT_DETAIL_FAILED));
+      return;
+    }
+    // Another shop's product never lands in this cart.
+    if (currentSession()?.host !== session.host) return;
+    const [detailAnswer, lastPrices, stockAnswer] = answers;
+    const detail = decodeProductDetail(detailAnswer) ?? product;
+    const line = buildCartLine({
+      picked: product,
+      detail,
+      lastPrices: decodeLastPriceRows(lastPrices),
+      stockRows: decodeStockCheckRows(stockAnswer),
+    });
+    if (mode === "edit") {
+      openLineEditor(line, true, origin);
+      return;
+    }
+    const top = addCartLine(line);
+    const status = lineStatus(top);
+    showToast(resultMessage(top.displayName, top.qty, status.exceed, status.belowCost));
+    focusAfterPick(origin);
+  } finally {
+    if (mode === "edit") fetching.delete(key);
+  }
+}

@@ -1,0 +1,118 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { ProductRow } from "../../core/records/product";
+import { useChromeStore } from "../../core/state/chrome";
+import { useSessionStore } from "../../core/state/session";
+import { createProductSearch } from "./productSearch";
+import { useProductSearch } from "./searchState";
+
+function deferred<T>() {
+  let resolve: (value: T) => void = () => {};
+  let reject: (reason: unknown) => void = () => {};
+  const promise = new Promise<T>((ok, fail) => {
+    resolve = ok;
+    reject = fail;
+  });
+  return { promise, resolve, reject };
+}
+
+const indomie = { id: 1, name: "Indomie Goreng" };
+const mieSedaap = { id: 2, name: "Mie Sedaap" };
+
+let answers: Array<ReturnType<typeof deferred<unknown[]>>>;
+let added: Array<[ProductRow, string]>;
+let search: ReturnType<typeof createProductSearch>;
+const searchProducts = vi.fn((...args: [unknown, string, unknown, unknown]) => {
+  void args;
+  const answer = deferred<unknown[]>();
+  answers.push(answer);
+  return answer.promise;
+});
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  answers = [];
+  added = [];
+  searchProducts.mockClear();
+  useSessionStore.setState({ session: { host: "https://toko.id", token: "t" } });
+  useProductSearch.setState({ text: "", results: [], highlight: 0 });
+  search = createProductSearch({
+    searchProducts,
+    addProduct: (product, text) => added.push([product, text]),
+  });
+});
+afterEach(() => {
+  search.dispose();
+  vi.useRealTimers();
+});
+
+/** Types `text` one character at a time, `gap` ms apart, as a wedge scanner does. */
+async function type(text: string, gap = 5) {
+  for (let end = 1; end <= text.length; end += 1) {
+    search.input(text.slice(0, end));
+    await vi.advanceTimersByTimeAsync(gap);
+  }
+}
+
+describe("the product search field", () => {
+  it("sends one search 100 ms after a fast scan, with the text as typed; one match is added", async () => {
+    await type("8991002101104");
+    await vi.advanceTimersByTimeAsync(94);
+    expect(searchProducts).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(1);
+    expect(searchProducts).toHaveBeenCalledExactlyOnceWith(
+      expect.anything(),
+      "8991002101104",
+      null,
+      null,
+    );
+    answers[0].resolve([indomie]);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(added).toEqual([[expect.objectContaining({ id: 1 }), "8991002101104"]]);
+    expect(useProductSearch.getState().results).toEqual([]);
+  });
+
+  it("shows two matches with the first highlighted and adds nothing", async () => {
+    useProductSearch.setState({ highlight: 1 });
+    search.input("mie");
+    await vi.advanceTimersByTimeAsync(100);
+    answers[0].resolve([indomie, mieSedaap, { name: "no id" }]);
+    await vi.advanceTimersByTimeAsync(0);
+    const state = useProductSearch.getState();
+    expect(state.results.map((row) => row.id)).toEqual([1, 2]);
+    expect(state.highlight).toBe(0);
+    expect(added).toEqual([]);
+  });
+
+  it("drops an older answer that arrives after a newer one", async () => {
+    search.input("mie");
+    await vi.advanceTimersByTimeAsync(100);
+    search.input("mie goreng");
+    await vi.advanceTimersByTimeAsync(100);
+    answers[1].resolve([indomie, mieSedaap]);
+    await vi.advanceTimersByTimeAsync(0);
+    answers[0].resolve([mieSedaap]);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(added).toEqual([]);
+    expect(useProductSearch.getState().results.map((row) => row.id)).toEqual([1, 2]);
+  });
+
+  it("an emptied field clears the results and outdates the answer on its way", async () => {
+    useProductSearch.setState({ results: [indomie as ProductRow] });
+    search.input("indo");
+    await vi.advanceTimersByTimeAsync(100);
+    search.input("  ");
+    expect(useProductSearch.getState().results).toEqual([]);
+    answers[0].resolve([indomie]);
+    await vi.advanceTimersByTimeAsync(200);
+    expect(added).toEqual([]);
+    expect(searchProducts).toHaveBeenCalledTimes(1);
+  });
+
+  it("shows a failed search's text", async () => {
+    search.input("indo");
+    await vi.advanceTimersByTimeAsync(100);
+    answers[0].reject(new Error("Koneksi API gagal: timeout"));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(useChromeStore.getState().toast.message).toBe("Koneksi API gagal: timeout");
+  });
+});

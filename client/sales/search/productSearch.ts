@@ -1,0 +1,105 @@
+import { searchProducts } from "../../core/api/products";
+import type { Session } from "../../core/api";
+import { debouncedSearch, type DebouncedSearch } from "../../core/async/latestWins";
+import { decodeProductRows, type ProductRow } from "../../core/records/product";
+import { readId, type Id } from "../../core/records/read";
+import { showToast } from "../../core/state/chrome";
+import { useConfigStore } from "../../core/state/config";
+import { currentSession } from "../../core/state/currentSession";
+import { useSessionStore } from "../../core/state/session";
+import { useWorkStore } from "../../core/state/work";
+import { failureMessage } from "../../core/texts";
+import { SEARCH_FAILED } from "../texts";
+import { addProductToCart, setSearchTextSetter } from "./addProduct";
+import { clearResults, useProductSearch } from "./searchState";
+
+export const SEARCH_DELAY_MS = 100;
+
+type OptionalId = Id | null | undefined;
+
+export interface ProductSearchDeps {
+  searchProducts(
+    session: Session,
+    term: string,
+    warehouseId: OptionalId,
+    customerId: OptionalId,
+  ): Promise<unknown[]>;
+  addProduct(product: ProductRow, searchedText: string): void;
+  timers?: Pick<typeof globalThis, "setTimeout" | "clearTimeout">;
+}
+
+export const productSearchDeps: ProductSearchDeps = {
+  searchProducts: (session, term, warehouseId, customerId) =>
+    searchProducts(session, term, warehouseId, customerId),
+  addProduct: (product, searchedText) => void addProductToCart(product, "pos", { searchedText }),
+};
+
+/**
+ * The search field's debounced search: 100 ms after the last change, the text
+ * as typed; only the newest request's answer counts. One match is added at
+ * once, so a wedge scanner needs no Enter.
+ */
+export function createProductSearch(deps: ProductSearchDeps = productSearchDeps): DebouncedSearch {
+  return debouncedSearch<unknown[]>({
+    delayMs: SEARCH_DELAY_MS,
+    timers: deps.timers,
+    search: async (text) => {
+      const session = currentSession();
+      if (!session) return [];
+      const warehouseId = useConfigStore.getState().warehouseId || null;
+      const customerId = readId(useWorkStore.getState().customer?.id);
+      return deps.searchProducts(session, text, warehouseId, customerId);
+    },
+    onResult: (answer, text) => {
+      const rows = decodeProductRows(answer);
+      if (rows.length === 1) {
+        deps.addProduct(rows[0], text);
+        return;
+      }
+      useProductSearch.setState({ results: rows, highlight: 0 });
+    },
+    onError: (failure) => showToast(failureMessage(failure, SEARCH_FAILED)),
+    onClear: clearResults,
+  });
+}
+
+let active: DebouncedSearch | null = null;
+
+/** The field's text changed (typed, scanned, or cleared by a pick). */
+export function setSearchText(text: string): void {
+  useProductSearch.setState({ text });
+  active?.input(text);
+}
+
+/**
+ * Runs the search for the screen's life: the text, the warehouse, the chosen
+ * customer and the signed-in host each start it again. Returns a stop function.
+ */
+export function startProductSearch(deps: ProductSearchDeps = productSearchDeps): () => void {
+  const search = createProductSearch(deps);
+  active = search;
+  setSearchTextSetter(setSearchText);
+  const rerun = () => search.input(useProductSearch.getState().text);
+  const customerId = () => String(readId(useWorkStore.getState().customer?.id) ?? "");
+  let seenCustomer = customerId();
+  const stops = [
+    useConfigStore.subscribe((state, previous) => {
+      if (state.warehouseId !== previous.warehouseId) rerun();
+    }),
+    useWorkStore.subscribe(() => {
+      const next = customerId();
+      if (next === seenCustomer) return;
+      seenCustomer = next;
+      rerun();
+    }),
+    useSessionStore.subscribe((state, previous) => {
+      if (state.session?.host !== previous.session?.host) rerun();
+    }),
+  ];
+  return () => {
+    for (const stop of stops) stop();
+    search.dispose();
+    if (active === search) active = null;
+    setSearchTextSetter((text) => useProductSearch.setState({ text }));
+  };
+}
