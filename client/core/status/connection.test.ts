@@ -3,7 +3,11 @@ import { watchConnection, type ConnectionStatus } from "./connection";
 
 afterEach(() => vi.useRealTimers());
 
-function setup(health: () => Promise<boolean>, online = { value: true }) {
+function setup(
+  health: () => Promise<boolean>,
+  online = { value: true },
+  paused = { value: false },
+) {
   vi.useFakeTimers();
   const statuses: ConnectionStatus[] = [];
   const events = new EventTarget();
@@ -12,9 +16,10 @@ function setup(health: () => Promise<boolean>, online = { value: true }) {
     checkHealth,
     isOnline: () => online.value,
     onStatus: (s) => statuses.push(s),
+    isPaused: () => paused.value,
     events,
   });
-  return { statuses, events, checkHealth, stop, online };
+  return { statuses, events, checkHealth, stop, online, paused };
 }
 
 describe("connection status", () => {
@@ -58,5 +63,19 @@ describe("connection status", () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(statuses).toEqual(["checking", "offline"]);
     expect(checkHealth).not.toHaveBeenCalled();
+  });
+
+  it("sends nothing and keeps the status while paused (a refused session)", async () => {
+    const { statuses, events, checkHealth, paused } = setup(async () => true);
+    await vi.advanceTimersByTimeAsync(0);
+    paused.value = true;
+    await vi.advanceTimersByTimeAsync(90_000);
+    events.dispatchEvent(new Event("online"));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(checkHealth).toHaveBeenCalledTimes(1);
+    expect(statuses).toEqual(["checking", "online"]);
+    paused.value = false;
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(checkHealth).toHaveBeenCalledTimes(2);
   });
 });

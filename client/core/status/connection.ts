@@ -32,6 +32,7 @@ export function watchConnection(deps: ConnectionDeps): () => void {
   }
 
   const goneOnline = () => {
+    if (deps.isPaused?.()) return;
     deps.onStatus("checking");
     void check();
   };
