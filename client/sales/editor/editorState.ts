@@ -1,6 +1,8 @@
 import { create } from "zustand";
 import type { CartLine } from "../../core/records/cartLine";
-import type { PickOrigin } from "../search/searchState";
+import { addCartLine, removeLine, replaceLine } from "../cart/cartState";
+import { useProductSearch, type PickOrigin } from "../search/searchState";
+import { checkLineForSave } from "./lineEditorModel";
 
 export const LINE_EDITOR_LAYER = "line-editor";
 
@@ -36,4 +38,32 @@ export function closeLineEditor(): void {
 export function editLine(change: (line: CartLine) => CartLine): void {
   const { line } = useLineEditor.getState();
   if (line) useLineEditor.setState({ line: change(line), error: "" });
+}
+
+/** Stores the edited line, or keeps the editor open with the excess-digit refusal. */
+export function saveLineEditor(): void {
+  const { line, isNew } = useLineEditor.getState();
+  if (!line) return;
+  const check = checkLineForSave(line);
+  if (!check.ok) {
+    useLineEditor.setState({ error: check.error });
+    return;
+  }
+  if (isNew) addCartLine(check.line);
+  else replaceLine(check.line);
+  closeLineEditor();
+}
+
+/** " Hapus": an existing line goes at once, without a confirmation. */
+export function deleteEditedLine(): void {
+  const { line, isNew } = useLineEditor.getState();
+  if (!line || isNew) return;
+  removeLine(line.cartId);
+  closeLineEditor();
+}
+
+/** The line editor for a cart line; the keyboard always opens it with origin "pos". */
+export function editCartLine(line: CartLine | null, origin?: PickOrigin): void {
+  if (!line) return;
+  openLineEditor(line, false, origin ?? useProductSearch.getState().origin);
 }
