@@ -3,6 +3,7 @@ import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { startApp, sleep } from "./harness.mjs";
+import { clientStore } from "./client-store.mjs";
 import {
   CashierScreen,
   SignInScreen,
@@ -13,15 +14,6 @@ import {
 
 const missingCertificate = !existsSync(join(certificateDir(), "server.crt"));
 const kasir = { username: "kasir", password: "kasir123" };
-
-async function sql(app, query, values = []) {
-  const db = await app.invoke("sql:load", { db: "sqlite:ruvel-pos.db" });
-  assert.equal(db.ok, true, db.error);
-  const operation = /^\s*select/i.test(query) ? "sql:select" : "sql:execute";
-  const result = await app.invoke(operation, { db: db.value, query, values });
-  assert.equal(result.ok, true, result.error);
-  return result.value;
-}
 
 async function setTheme(app, theme) {
   await app.driver.executeScript(
@@ -42,8 +34,10 @@ describe(
   () => {
     let backend;
     let app;
+    let store;
     before(async () => {
       backend = await startBackend();
+      store = await clientStore(() => app);
     });
     after(async () => {
       await app?.stop();
@@ -78,18 +72,11 @@ describe(
       step("screenshots taken");
 
       // A cart left in the local store for this shop survives sign-out.
-      const scope = backend.url.toLowerCase();
-      await sql(
-        app,
-        "INSERT INTO pos_cart_snapshots (scope, cart_json, customer_json, updated_at) VALUES ($1, $2, $3, $4) " +
-          "ON CONFLICT(scope) DO UPDATE SET cart_json = excluded.cart_json, customer_json = excluded.customer_json",
-        [
-          scope,
-          '[{"product_id":1,"qty":2},{"product_id":2,"qty":1}]',
-          '{"id":1,"name":"Umum"}',
-          Date.now(),
-        ],
-      );
+      const cart = [
+        { cartId: "1-pcs", id: 1, displayName: "Kopi", qty: 2, unit: "pcs", salePrice: 12500 },
+        { cartId: "2-pcs", id: 2, displayName: "Teh", qty: 1, unit: "pcs", salePrice: 8000 },
+      ];
+      await store.saveCartSnapshot(backend.url, cart, { id: 1, name: "Umum" });
       await cashier.signOut();
       step("signing out");
       await signIn.waitUntilShown();
@@ -103,10 +90,10 @@ describe(
         ok: true,
         value: null,
       });
-      const rows = await sql(app, "SELECT cart_json FROM pos_cart_snapshots WHERE scope = $1", [
-        scope,
-      ]);
-      assert.equal(JSON.parse(rows[0].cart_json).length, 2);
+      assert.deepEqual(await store.loadCartSnapshot(backend.url), {
+        cart,
+        customer: { id: 1, name: "Umum" },
+      });
 
       // Signing in again fills nothing in by hand and brings the cart back.
       await driver.findElement({ css: "form.signin-form button[type=submit]" }).click();
