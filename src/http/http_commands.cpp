@@ -5,10 +5,10 @@
 #include "http/https_url.hpp"
 #include "http/multipart_form.hpp"
 #include "http/request_headers.hpp"
+#include "lib/never_throwing.hpp"
 #include "text/utf8_text.hpp"
 
 #include <chrono>
-#include <exception>
 #include <memory>
 
 namespace ruvel::http {
@@ -120,15 +120,6 @@ CommandResult run_multipart_request(const MultipartRequest& request) {
     return CommandResult::failure(with_lead_in(kUploadLeadIn, *failed));
   }
   return answer(exchange->perform(), kUploadLeadIn);
-}
-
-template <typename Run>
-CommandResult never_throwing(Run run) {
-  try {
-    return run();
-  } catch (const std::exception& e) {
-    return CommandResult::failure(e.what());
-  }
 }
 
 }  // namespace

@@ -2,9 +2,8 @@
 
 #include "http/https_url.hpp"
 #include "images/image_fetch.hpp"
+#include "lib/never_throwing.hpp"
 #include "text/utf8_text.hpp"
-
-#include <exception>
 
 namespace ruvel::images {
 namespace {
@@ -28,15 +27,6 @@ constexpr ImageFetchRules kPaymentProofRules{
     .max_body_bytes = 10'485'760,
     .too_large_text = "Bukti pembayaran terlalu besar (maksimal 10 MB).",
 };
-
-template <typename Run>
-CommandResult never_throwing(Run run) {
-  try {
-    return run();
-  } catch (const std::exception& e) {
-    return CommandResult::failure(e.what());
-  }
-}
 
 }  // namespace
 

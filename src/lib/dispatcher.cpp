@@ -4,11 +4,14 @@
 #include "http/http_commands.hpp"
 #include "images/image_commands.hpp"
 #include "lib/arguments.hpp"
+#include "lib/never_throwing.hpp"
 #include "printing/printer_commands.hpp"
 #include "receipt_raster/receipt_image_command.hpp"
 #include "updates/update_commands.hpp"
 
 #include <array>
+#include <exception>
+#include <string>
 #include <utility>
 
 namespace ruvel {
@@ -25,10 +28,19 @@ struct CommandEntry {
   Preparer prepare;
 };
 
-PreparedCall on_main(std::function<CommandResult()> run) {
-  return {RunsOn::kMainThread, std::move(run)};
+// Every body runs inside the shared guard, wherever it runs.
+PreparedCall guarded(RunsOn runs_on, std::function<CommandResult()> run) {
+  return {runs_on, [run = std::move(run)] { return never_throwing(run); }};
 }
-PreparedCall as_task(std::function<CommandResult()> run) { return {RunsOn::kTask, std::move(run)}; }
+PreparedCall on_main(std::function<CommandResult()> run) {
+  return guarded(RunsOn::kMainThread, std::move(run));
+}
+PreparedCall as_task(std::function<CommandResult()> run) {
+  return guarded(RunsOn::kTask, std::move(run));
+}
+PreparedCall in_print_queue(std::function<CommandResult()> run) {
+  return guarded(RunsOn::kPrintQueue, std::move(run));
+}
 
 // Arguments are taken in the order of the table; the first problem wins.
 constexpr std::array<CommandEntry, 12> kCommands{{
@@ -78,19 +90,19 @@ constexpr std::array<CommandEntry, 12> kCommands{{
      }},
     {"list_printers",
      [](std::string_view /*name*/, const Json& /*args*/) {
-       return on_main([] { return printing::list_printers(); });
+       return as_task([] { return printing::list_printers(); });
      }},
     {"print_receipt",
      [](std::string_view name, const Json& args) {
        auto printer = take_text(name, args, "printer");
        auto content = take_text(name, args, "content");
-       return on_main([printer = std::move(printer), content = std::move(content)] {
+       return in_print_queue([printer = std::move(printer), content = std::move(content)] {
          return printing::print_receipt(printer, content);
        });
      }},
     {"open_cash_drawer",
      [](std::string_view name, const Json& args) {
-       return on_main([printer = take_text(name, args, "printer")] {
+       return in_print_queue([printer = take_text(name, args, "printer")] {
          return printing::open_cash_drawer(printer);
        });
      }},
@@ -98,7 +110,7 @@ constexpr std::array<CommandEntry, 12> kCommands{{
      [](std::string_view name, const Json& args) {
        auto printer = take_text(name, args, "printer");
        auto data = take_text(name, args, "dataBase64");
-       return on_main([printer = std::move(printer), data = std::move(data)] {
+       return in_print_queue([printer = std::move(printer), data = std::move(data)] {
          return receipt_raster::print_receipt_image(printer, data);
        });
      }},
@@ -117,6 +129,8 @@ Dispatch prepare_command(std::string_view name, const Json& args) {
       return entry.prepare(name, args);
     } catch (const arguments::ArgumentProblem& problem) {
       return ArgumentError{problem.what()};
+    } catch (const std::exception& e) {
+      return ArgumentError{std::string(name) + ": " + e.what()};
     }
   }
   return UnknownCommand{};

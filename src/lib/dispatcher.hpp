@@ -9,7 +9,9 @@
 
 namespace ruvel {
 
-enum class RunsOn { kMainThread, kTask };
+// kTask: the worker pool, any number at once. kPrintQueue: one worker, one job at a time in
+// the order they came, so two jobs never interleave at a printer; the window never waits.
+enum class RunsOn { kMainThread, kTask, kPrintQueue };
 
 struct PreparedCall {
   RunsOn runs_on;

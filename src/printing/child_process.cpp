@@ -6,16 +6,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 extern char** environ;  // NOLINT: POSIX global
 
 namespace ruvel::printing {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 std::string system_text(int error) { return std::strerror(error); }
 
@@ -69,7 +74,10 @@ class SpawnSetup {
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigmask(&attributes_, &none);
     posix_spawnattr_setsigdefault(&attributes_, &defaults);
-    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A group of its own, so a time-out can end the program and whatever it started.
+    posix_spawnattr_setpgroup(&attributes_, 0);
+    posix_spawnattr_setflags(
+        &attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   }
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
@@ -85,12 +93,33 @@ class SpawnSetup {
   posix_spawnattr_t attributes_{};
 };
 
-// Waits for the child; false with errno set when waiting itself failed.
-bool wait_for(pid_t pid, int& status) {
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return false;
+int milliseconds_left(Clock::time_point deadline) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+}
+
+enum class Ending { kEnded, kTimedOut, kWaitFailed };
+
+// Waits for the child until the deadline; kWaitFailed leaves errno set.
+Ending wait_until(pid_t pid, int& status, Clock::time_point deadline) {
+  for (;;) {
+    const pid_t got = ::waitpid(pid, &status, WNOHANG);
+    if (got == pid) return Ending::kEnded;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return Ending::kWaitFailed;
+    }
+    if (Clock::now() >= deadline) return Ending::kTimedOut;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return true;
+}
+
+void kill_and_reap(pid_t pid) {
+  ::kill(-pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
 }
 
 void append_available(int fd, std::string& out, bool& open) {
@@ -134,7 +163,9 @@ class SigpipeGuard {
 
 }  // namespace
 
-std::optional<CapturedOutput> run_capturing_output(const std::vector<std::string>& argv) {
+std::optional<CapturedOutput> run_capturing_output(const std::vector<std::string>& argv,
+                                                   std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
   Pipe out;
   if (!out.open()) return std::nullopt;
   SpawnSetup setup;
@@ -150,15 +181,36 @@ std::optional<CapturedOutput> run_capturing_output(const std::vector<std::string
 
   CapturedOutput captured;
   bool open = true;
-  while (open) append_available(out.read.get(), captured.output, open);
+  while (open) {
+    pollfd readable{out.read.get(), POLLIN, 0};
+    const int ready = ::poll(&readable, 1, milliseconds_left(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) break;
+    if (ready == 0) {
+      kill_and_reap(pid);
+      captured.timed_out = true;
+      return captured;
+    }
+    append_available(out.read.get(), captured.output, open);
+  }
   int status = 0;
-  if (!wait_for(pid, status)) return captured;
-  captured.exited_cleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  switch (wait_until(pid, status, deadline)) {
+    case Ending::kEnded:
+      captured.exited_cleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      break;
+    case Ending::kTimedOut:
+      kill_and_reap(pid);
+      captured.timed_out = true;
+      break;
+    case Ending::kWaitFailed:
+      break;
+  }
   return captured;
 }
 
 FeedResult run_feeding_input(const std::vector<std::string>& argv,
-                             std::span<const std::uint8_t> input) {
+                             std::span<const std::uint8_t> input, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
   FeedResult result;
   Pipe in;
   Pipe err;
@@ -184,6 +236,9 @@ FeedResult run_feeding_input(const std::vector<std::string>& argv,
   ::fcntl(in.write.get(), F_SETFL, O_NONBLOCK);
 
   // Feed the input and drain standard error together, so a chatty child cannot stall us.
+  // A write that fails is only reported if the program then ends well: when it ends with
+  // a failure, its own words say why far better than "Broken pipe".
+  std::string write_error;
   {
     const SigpipeGuard guard;
     std::size_t written = 0;
@@ -195,9 +250,13 @@ FeedResult run_feeding_input(const std::vector<std::string>& argv,
       }
       std::array<pollfd, 2> fds{{{in.write.get(), POLLOUT, 0}, {err.read.get(), POLLIN, 0}}};
       if (!err_open) fds[1].fd = -1;
-      if (::poll(fds.data(), fds.size(), -1) < 0) {
-        if (errno == EINTR) continue;
-        break;
+      const int ready = ::poll(fds.data(), fds.size(), milliseconds_left(deadline));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0) break;
+      if (ready == 0) {
+        kill_and_reap(pid);
+        result.failure = FeedResult::Failure::kTimeout;
+        return result;
       }
       if (fds[1].revents != 0) append_available(err.read.get(), result.error_output, err_open);
       if (fds[0].revents != 0) {
@@ -206,10 +265,7 @@ FeedResult run_feeding_input(const std::vector<std::string>& argv,
         if (sent >= 0) {
           written += static_cast<std::size_t>(sent);
         } else if (errno != EINTR && errno != EAGAIN) {
-          if (result.failure == FeedResult::Failure::kNone) {
-            result.failure = FeedResult::Failure::kWrite;
-            result.system_text = system_text(errno);
-          }
+          write_error = system_text(errno);
           in.write.reset();
         }
       }
@@ -219,16 +275,23 @@ FeedResult run_feeding_input(const std::vector<std::string>& argv,
   err.read.reset();
 
   int status = 0;
-  if (!wait_for(pid, status)) {
-    if (result.failure == FeedResult::Failure::kNone) {
+  switch (wait_until(pid, status, deadline)) {
+    case Ending::kTimedOut:
+      kill_and_reap(pid);
+      result.failure = FeedResult::Failure::kTimeout;
+      return result;
+    case Ending::kWaitFailed:
       result.failure = FeedResult::Failure::kWait;
       result.system_text = system_text(errno);
-    }
-    return result;
+      return result;
+    case Ending::kEnded:
+      break;
   }
-  if (result.failure == FeedResult::Failure::kNone &&
-      !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+  if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
     result.failure = FeedResult::Failure::kExit;
+  } else if (!write_error.empty()) {
+    result.failure = FeedResult::Failure::kWrite;
+    result.system_text = write_error;
   }
   return result;
 }

@@ -1,6 +1,7 @@
 #include "shell/application.hpp"
 
 #include "lib/app_config.hpp"
+#include "lib/never_throwing.hpp"
 #include "lib/start_environment.hpp"
 #include "shell/command_bridge.hpp"
 #include "shell/main_window.hpp"
@@ -47,8 +48,7 @@ void deliver_deep_links(AppState& state, GApplicationCommandLine* command_line) 
   if (!urls.empty()) emit_to_page(state, "deep-link", urls);
 }
 
-int on_command_line(GApplication* /*app*/, GApplicationCommandLine* command_line, gpointer data) {
-  auto& state = *static_cast<AppState*>(data);
+int take_command_line(AppState& state, GApplicationCommandLine* command_line) {
   if (state.window != nullptr) {
     // A second launch handed over its arguments: bring ourselves forward.
     deliver_deep_links(state, command_line);
@@ -64,6 +64,14 @@ int on_command_line(GApplication* /*app*/, GApplicationCommandLine* command_line
   place_when_mapped(state);
   gtk_widget_show_all(GTK_WIDGET(state.window));
   return 0;
+}
+
+int on_command_line(GApplication* /*app*/, GApplicationCommandLine* command_line, gpointer data) {
+  int status = config::kFatalExitStatus;
+  guarded_callback("command line", [&] {
+    status = take_command_line(*static_cast<AppState*>(data), command_line);
+  });
+  return status;
 }
 
 void on_activate(GApplication* /*app*/, gpointer data) {

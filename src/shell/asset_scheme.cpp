@@ -1,6 +1,7 @@
 #include "shell/asset_scheme.hpp"
 
 #include "lib/app_config.hpp"
+#include "lib/never_throwing.hpp"
 #include "lib/packaged_assets.hpp"
 
 #include <string>
@@ -8,7 +9,7 @@
 namespace ruvel::shell {
 namespace {
 
-void on_asset_request(WebKitURISchemeRequest* request, gpointer /*data*/) {
+void answer_asset(WebKitURISchemeRequest* request) {
   const char* path = webkit_uri_scheme_request_get_path(request);
   AssetResponse answer = serve_asset(packaged_assets(), path != nullptr ? path : "/");
 
@@ -31,6 +32,19 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer /*data*/) {
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
+}
+
+void on_asset_request(WebKitURISchemeRequest* request, gpointer /*data*/) {
+  bool answered = false;
+  guarded_callback("packaged asset", [&] {
+    answer_asset(request);
+    answered = true;
+  });
+  if (!answered) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "asset unavailable");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+  }
 }
 
 }  // namespace

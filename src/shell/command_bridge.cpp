@@ -3,6 +3,7 @@
 #include "lib/access_list.hpp"
 #include "lib/app_config.hpp"
 #include "lib/dispatcher.hpp"
+#include "lib/never_throwing.hpp"
 #include "shell/facilities.hpp"
 
 #include <utility>
@@ -17,15 +18,28 @@ struct TaskJob {
   std::function<void(const CommandResult&)> on_main;
 };
 
+void run_job(gpointer data) {
+  std::unique_ptr<TaskJob> job(static_cast<TaskJob*>(data));
+  guarded_callback("worker", [&] {
+    // Answers go back on the main thread, where the page's context lives.
+    run_on_main([result = never_throwing(job->work), on_main = std::move(job->on_main)] {
+      on_main(result);
+    });
+  });
+}
+
 // Task commands may overlap without limit: an unbounded pool.
 GThreadPool* worker_pool() {
   static GThreadPool* pool = g_thread_pool_new(
-      [](gpointer data, gpointer /*user*/) {
-        std::unique_ptr<TaskJob> job(static_cast<TaskJob*>(data));
-        // Answers go back on the main thread, where the page's context lives.
-        run_on_main([result = job->work(), on_main = std::move(job->on_main)] { on_main(result); });
-      },
-      nullptr, -1, FALSE, nullptr);
+      [](gpointer data, gpointer /*user*/) { run_job(data); }, nullptr, -1, FALSE, nullptr);
+  return pool;
+}
+
+// One printing job at a time, in the order they came: two jobs never interleave at a
+// printer, and the window never waits for the spooler.
+GThreadPool* print_queue() {
+  static GThreadPool* pool = g_thread_pool_new(
+      [](gpointer data, gpointer /*user*/) { run_job(data); }, nullptr, 1, FALSE, nullptr);
   return pool;
 }
 
@@ -47,40 +61,57 @@ void run_command(const std::string& name, const Json& args, const ReplyHandle& r
     return;
   }
   auto& call = std::get<PreparedCall>(dispatch);
-  if (call.runs_on == RunsOn::kMainThread) {
-    reply->answer(call.run());
-    return;
+  auto answer = [reply](const CommandResult& result) { reply->answer(result); };
+  switch (call.runs_on) {
+    case RunsOn::kMainThread:
+      reply->answer(never_throwing(call.run));
+      return;
+    case RunsOn::kTask:
+      run_on_worker(std::move(call.run), std::move(answer));
+      return;
+    case RunsOn::kPrintQueue:
+      g_thread_pool_push(print_queue(), new TaskJob{std::move(call.run), std::move(answer)},
+                         nullptr);
+      return;
   }
-  run_on_worker(std::move(call.run),
-                [reply](const CommandResult& result) { reply->answer(result); });
 }
 
-gboolean on_message(WebKitUserContentManager* /*content*/, JSCValue* value,
-                    WebKitScriptMessageReply* message_reply, gpointer data) {
-  auto& state = *static_cast<AppState*>(data);
-  auto reply = std::make_shared<Reply>(message_reply, jsc_value_get_context(value));
+void take_message(AppState& state, JSCValue* value, const ReplyHandle& reply) {
   if (!from_own_page(state)) {
     reply->fail("Halaman ini tidak boleh memanggil perintah aplikasi");
-    return TRUE;
+    return;
   }
   gchar* text = jsc_value_to_json(value, 0);
   Json message = Json::parse(text != nullptr ? text : "null", nullptr, false);
   g_free(text);
   if (!message.is_object() || !message.contains("command") || !message["command"].is_string()) {
     reply->fail("Pesan perintah tidak valid");
-    return TRUE;
+    return;
   }
   const std::string name = message["command"].get<std::string>();
   const Json args = message.contains("args") ? message["args"] : Json::object();
   if (name.find(':') != std::string::npos) {
     if (!facility_operation_allowed(name)) {
       reply->fail("Operasi " + name + " tidak diizinkan");
-      return TRUE;
+      return;
     }
     run_facility(state, name, args, reply);
-    return TRUE;
+    return;
   }
   run_command(name, args, reply);
+}
+
+gboolean on_message(WebKitUserContentManager* /*content*/, JSCValue* value,
+                    WebKitScriptMessageReply* message_reply, gpointer data) {
+  guarded_callback("command bridge", [&] {
+    // Whatever happens below, the reply is answered (its destructor says so at the latest).
+    auto reply = std::make_shared<Reply>(message_reply, jsc_value_get_context(value));
+    const CommandResult taken = never_throwing([&] {
+      take_message(*static_cast<AppState*>(data), value, reply);
+      return CommandResult::success(nullptr);
+    });
+    if (!taken.ok()) reply->fail(taken.error());
+  });
   return TRUE;
 }
 
@@ -132,7 +163,7 @@ void run_on_main(std::function<void()> work) {
       G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
         std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
-        (*task)();
+        guarded_callback("main-thread task", *task);
         return G_SOURCE_REMOVE;
       },
       job, nullptr);

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <span>
+#include <thread>
 
 namespace ruvel::printing {
 namespace {
@@ -161,13 +165,50 @@ TEST_F(FakeCupsTools, MissingLpIsReportedWithTheSystemText) {
   EXPECT_EQ(open_cash_drawer("kasir-1").error(), "Gagal membuka CUPS: Permission denied");
 }
 
-TEST_F(FakeCupsTools, LpLeavingBeforeTheJobIsReadFailsWithoutKillingTheHost) {
-  tools_.write_script("lp", "echo 'lp: gone' >&2\nexit 1\n");
+// lp that refuses a job without reading it: its own words, not the broken pipe it left.
+TEST_F(FakeCupsTools, LpLeavingBeforeTheJobIsReadGivesItsOwnText) {
+  tools_.write_script("lp",
+                      "echo 'lp: Destination \"kasir-1\" is not accepting jobs.' >&2\nexit 1\n");
   const std::string big(std::size_t{8} * 1024 * 1024, 'x');
-  const auto result = print_receipt("kasir-1", big);
-  ASSERT_FALSE(result.ok());
-  // Either lp was gone before the pipe filled (broken pipe) or it ended and told us why.
-  EXPECT_TRUE(result.error() == "Broken pipe" || result.error() == "lp: gone") << result.error();
+  for (int run = 0; run < 3; ++run) {
+    const auto result = print_receipt("kasir-1", big);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), "lp: Destination \"kasir-1\" is not accepting jobs.");
+  }
+}
+
+// Whether the process named in `pid_file` still runs a second later (a zombie has ended).
+bool process_exists(const TempDir& dir, const std::string& pid_file) {
+  const std::string stat_path = "/proc/" + std::to_string(std::stol(dir.read(pid_file))) + "/stat";
+  for (int i = 0; i < 100; ++i) {
+    std::ifstream in(stat_path);
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto state = stat.rfind(") ");
+    if (!in || state == std::string::npos || stat[state + 2] == 'Z') return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// A hung spooler: the tool and what it started are killed at the limit, and the caller gets
+// an answer (the emulator entry alone, or a failure the cashier can read).
+TEST_F(FakeCupsTools, HungSpoolerToolsEndAtTheirTimeLimit) {
+  const std::string dir = tools_.path().string();
+  const std::string hang = "sleep 600 &\necho $! > '" + dir + "/sleeper'\nwait\n";
+  tools_.write_script("lpstat", "echo kasir-1\n" + hang);
+  EXPECT_EQ(list_printers(std::chrono::milliseconds(500)).value(), names({}));
+  EXPECT_FALSE(process_exists(tools_, "sleeper"));
+
+  const std::string job = "\x1B\x40receipt";
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(job.data()),
+                                            job.size());
+  for (const std::string& lp : {hang, "cat > /dev/null\n" + hang}) {
+    tools_.write_script("lp", lp);
+    const auto result = send_to_printer("kasir-1", bytes, std::chrono::seconds(1));
+    ASSERT_FALSE(result.ok()) << lp;
+    EXPECT_EQ(result.error(), "CUPS tidak menjawab: lp tidak selesai dalam 1 detik.") << lp;
+    EXPECT_FALSE(process_exists(tools_, "sleeper")) << lp;
+  }
 }
 
 TEST_F(FakeCupsTools, ChattyLpDoesNotDeadlockTheFeed) {
