@@ -2,6 +2,7 @@
 
 #include "lib/app_config.hpp"
 #include "lib/build_settings.hpp"
+#include "lib/never_throwing.hpp"
 #include "shell/updater_facility.hpp"
 
 #include <optional>
@@ -79,10 +80,14 @@ CommandResult run_window(AppState& state, const std::string& operation, const Js
     }
     return CommandResult::success(nullptr);
   }
+  const bool sets_size = operation == "window:set_size";
+  if (!sets_size && operation != "window:set_min_size") {
+    return CommandResult::failure("Operasi " + operation + " tidak dikenal");
+  }
   const auto width = number_arg(args, "width");
   const auto height = number_arg(args, "height");
   if (!width || !height || *width < 1 || *height < 1) return missing(operation, "width/height");
-  if (operation == "window:set_size") {
+  if (sets_size) {
     gtk_window_resize(window, static_cast<int>(*width), static_cast<int>(*height));
     return CommandResult::success(nullptr);
   }
@@ -98,9 +103,9 @@ CommandResult run_window(AppState& state, const std::string& operation, const Js
 void run_facility(AppState& state, const std::string& operation, const Json& args,
                   const ReplyHandle& reply) {
   if (operation.rfind("sql:", 0) == 0) {
-    reply->answer(run_sql(state, operation, args));
+    reply->answer(never_throwing([&] { return run_sql(state, operation, args); }));
   } else if (operation.rfind("window:", 0) == 0) {
-    reply->answer(run_window(state, operation, args));
+    reply->answer(never_throwing([&] { return run_window(state, operation, args); }));
   } else if (operation == "app:version") {
     reply->succeed(std::string(config::app_version()));
   } else if (operation == "process:restart") {

@@ -1,10 +1,12 @@
 #include "shell/main_window.hpp"
 
 #include "lib/app_config.hpp"
+#include "lib/build_settings.hpp"
 #include "lib/permission_policy.hpp"
 #include "shell/asset_scheme.hpp"
 #include "shell/color_scheme.hpp"
 #include "shell/command_bridge.hpp"
+#include "updates/semver.hpp"
 
 #include <cstdio>
 #include <string>
@@ -80,7 +82,12 @@ void on_automation_started(WebKitWebContext* /*context*/, WebKitAutomationSessio
                            gpointer data) {
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, std::string(config::kExecutableName).c_str());
-  webkit_application_info_set_version(info, 0, 1, 21);
+  // The build's own version; a pre-release tag has no place in the three numbers.
+  if (const auto version = updates::parse_semver(config::app_version())) {
+    webkit_application_info_set_version(info, static_cast<guint64>(version->major),
+                                        static_cast<guint64>(version->minor),
+                                        static_cast<guint64>(version->patch));
+  }
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), data);
