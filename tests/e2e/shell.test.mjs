@@ -1,6 +1,11 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { environmentOf, processes, startApp } from "./harness.mjs";
+import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { createServer } from "node:https";
+import { join } from "node:path";
+import { certificateDir } from "./frame-support.mjs";
+import { environmentOf, processes, repoRoot, startApp } from "./harness.mjs";
 
 describe("the packaged client in the real window", () => {
   let app;
@@ -67,18 +72,47 @@ describe("the packaged client in the real window", () => {
     assert.deepEqual(updates, { ok: true, value: false });
   });
 
+  // Each answer takes 1 s: run one after the other the pair would need 2 s.
   it("runs task commands off the main thread, overlapping", async () => {
-    const result = await app.driver.executeAsyncScript(`const done = arguments[0];
-      const call = (url) => window.ruvelHost.invoke('api_request',
-        { request: { url, method: 'GET', headers: {} } });
-      Promise.allSettled([call('http://127.0.0.1:1/a'), call('ftp://127.0.0.1/b')])
-        .then((all) => done(all.map((o) => ({ status: o.status,
-          text: o.status === 'rejected' ? o.reason.message : JSON.stringify(o.value) }))));`);
-    assert.equal(result.length, 2);
-    for (const outcome of result) {
-      // Plain-http URLs are refused by the command itself: an honest error text.
-      assert.equal(outcome.status, "rejected");
-      assert.ok(outcome.text.length > 0);
+    const caDir = certificateDir();
+    execFileSync(join(repoRoot, "tools", "test-ca.sh"), [caDir], { stdio: "ignore" });
+    let inFlight = 0;
+    let mostInFlight = 0;
+    const server = createServer(
+      {
+        key: readFileSync(join(caDir, "server.key")),
+        cert: readFileSync(join(caDir, "server.crt")),
+      },
+      (req, res) => {
+        inFlight += 1;
+        mostInFlight = Math.max(mostInFlight, inFlight);
+        setTimeout(() => {
+          inFlight -= 1;
+          res.writeHead(200, { "Content-Type": "text/plain" }).end(req.url);
+        }, 1000);
+      },
+    );
+    await new Promise((done) => server.listen(0, "127.0.0.1", done));
+    try {
+      const base = `https://127.0.0.1:${server.address().port}`;
+      const result = await app.driver.executeAsyncScript(
+        `const [base, done] = arguments;
+        const call = (path) => window.ruvelHost.invoke('api_request',
+          { request: { url: base + path, method: 'GET', headers: {} } });
+        const started = performance.now();
+        Promise.allSettled([call('/a'), call('/b')]).then((all) => done({
+          elapsed: performance.now() - started,
+          outcomes: all.map((o) => o.status === 'fulfilled' ? o.value : String(o.reason)) }));`,
+        base,
+      );
+      assert.deepEqual(result.outcomes, [
+        { status: 200, body: "/a" },
+        { status: 200, body: "/b" },
+      ]);
+      assert.equal(mostInFlight, 2, "both requests reached the server before either was answered");
+      assert.ok(result.elapsed < 1800, `both settled after ${Math.round(result.elapsed)} ms`);
+    } finally {
+      server.close();
     }
   });
 

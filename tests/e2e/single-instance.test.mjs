@@ -1,6 +1,6 @@
 import { describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, spawnSync } from "node:child_process";
+import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { appBinary, sleep, visibleWindowsTitled, waitFor } from "./harness.mjs";
 
 describe("single instance", () => {
@@ -21,6 +21,48 @@ describe("single instance", () => {
       }
     } finally {
       first.kill();
+    }
+  });
+
+  // Minimising needs a window manager: a small one runs for this test only.
+  it("a second launch brings a minimised window back, un-minimised and focused", async () => {
+    const xprop = (...args) => execFileSync("xprop", args, { encoding: "utf8" });
+    const wm = spawn("openbox", ["--sm-disable"], { stdio: "ignore" });
+    let first;
+    try {
+      await waitFor(
+        () => /window id/.test(xprop("-root", "_NET_SUPPORTING_WM_CHECK")),
+        30000,
+        "the window manager",
+      );
+      first = spawn(appBinary, [], { stdio: "ignore" });
+      const [id] = await waitFor(
+        () => {
+          const ids = visibleWindowsTitled("Ruvel POS");
+          return ids.length === 1 ? ids : null;
+        },
+        60000,
+        "the first window",
+      );
+      const state = () => /window state: (\w+)/.exec(xprop("-id", id, "WM_STATE"))?.[1];
+      const active = () =>
+        Number.parseInt(/# (0x[0-9a-f]+)/.exec(xprop("-root", "_NET_ACTIVE_WINDOW"))?.[1], 16);
+      await waitFor(() => state() === "Normal", 30000, "the window to be shown");
+
+      execFileSync("xdotool", ["windowminimize", id]);
+      await waitFor(() => state() === "Iconic", 10000, "the window to be minimised");
+      assert.equal(visibleWindowsTitled("Ruvel POS").length, 0);
+
+      const second = spawnSync(appBinary, [], { timeout: 30000, encoding: "utf8" });
+      assert.equal(second.status, 0, second.stderr);
+      await waitFor(() => state() === "Normal", 10000, "the window to come back");
+      await waitFor(() => active() === Number.parseInt(id, 16), 10000, "the window to get focus");
+      const hidden = xprop("-id", id, "_NET_WM_STATE");
+      assert.doesNotMatch(hidden, /_NET_WM_STATE_HIDDEN/);
+      assert.deepEqual(visibleWindowsTitled("Ruvel POS"), [id]);
+    } finally {
+      first?.kill();
+      wm.kill();
     }
   });
 
