@@ -6,18 +6,18 @@ import {
   ListOrdered,
   LogOut,
   Plus,
-  ScanBarcode,
   Settings,
-  ShoppingBasket,
   Trash2,
   UserPlus,
   UserRoundSearch,
   Warehouse,
 } from "lucide-react";
 import { useEffect, useState } from "react";
+import { addKeyRules } from "../core/keys/dispatcher";
+import { onSessionReset } from "../core/frame/sessionReset";
 import { customerDisplayName, decodeCustomer } from "../core/records";
 import { togglePanel } from "../core/frame/windowChrome";
-import { setHomeFocus } from "../core/ui/dialogs/stack";
+import { returnFocus, setHomeFocus } from "../core/ui/dialogs/stack";
 import { useChromeStore } from "../core/state/chrome";
 import { useConfigStore } from "../core/state/config";
 import { useSessionStore } from "../core/state/session";
@@ -26,8 +26,6 @@ import {
   ADD_CUSTOMER,
   ADD_EXPENSE_TITLE,
   CAMERA_SCAN,
-  CART_EMPTY_TEXT,
-  CART_EMPTY_TITLE,
   CLEAR_CART_TITLE,
   CONFIG_LOADING,
   CORRECTION_TITLE,
@@ -42,7 +40,6 @@ import {
   OPEN_ORDERS,
   PAYMENT,
   PAYMENT_TITLE,
-  PRODUCT_SEARCH_PLACEHOLDER,
   PRODUCTS,
   PRODUCTS_TITLE,
   REGISTER,
@@ -50,13 +47,19 @@ import {
   SALES,
   SALES_TITLE,
   SETTINGS_ACTION_TITLE,
-  SUMMARY_ITEMS,
-  SUMMARY_SHIPPING,
-  SUMMARY_SUBTOTAL,
-  SUMMARY_TOTAL,
   WAREHOUSE_BILLER_ACTION,
 } from "../core/texts";
 import { StatusPill } from "../core/ui/StatusPill";
+import { CartDialogs } from "./cart/CartDialogs";
+import { CartPanel } from "./cart/CartPanel";
+import { CartSummary } from "./cart/CartSummary";
+import { cartKeyRules } from "./cart/cartKeys";
+import { askClearCart, followCartLength, useCartUi } from "./cart/cartState";
+import { LineEditor } from "./editor/LineEditor";
+import { editorKeyRules } from "./editor/editorKeys";
+import { ProductSearchField } from "./search/ProductSearchField";
+import { PRODUCT_SEARCH_SELECTOR } from "./search/focus";
+import { startProductSearch } from "./search/productSearch";
 
 // The cashier column's layout. The search, cart, checkout and register
 // features fill these places in; until then their buttons are present and idle.
@@ -94,7 +97,9 @@ function IconButton({
 export function CashierScreen() {
   const loading = useConfigStore((state) => state.loading);
   const cart = useWorkStore((state) => state.cart);
-  const note = useWorkStore((state) => state.note);
+  const notesSet = useWorkStore(
+    (state) => state.note.trim() !== "" || state.staffNote.trim() !== "",
+  );
   const customer = useWorkStore((state) => state.customer);
   const [customerText, setCustomerText] = useState("");
   const panel = useChromeStore((state) => state.panel);
@@ -102,10 +107,32 @@ export function CashierScreen() {
 
   // After any dialog closes, focus returns where the next wedge scan is read.
   useEffect(
-    () =>
-      setHomeFocus(() => document.querySelector<HTMLInputElement>('input[name="product-search"]')),
+    () => setHomeFocus(() => document.querySelector<HTMLInputElement>(PRODUCT_SEARCH_SELECTOR)),
     [],
   );
+
+  // The cart's, search's and line editor's rows of the key table, the search
+  // itself and the active line live as long as the screen.
+  useEffect(() => {
+    const stops = [
+      addKeyRules(cartKeyRules),
+      addKeyRules(editorKeyRules),
+      startProductSearch(),
+      followCartLength(),
+      // The staff note is the shop's business like the customer note.
+      onSessionReset((reset) => {
+        if (reset.kind === "shopChange") useWorkStore.setState({ staffNote: "" });
+      }),
+    ];
+    return () => {
+      for (const stop of stops) stop();
+    };
+  }, []);
+
+  // The search field has the focus when the screen opens.
+  useEffect(() => {
+    if (!loading) returnFocus();
+  }, [loading]);
 
   if (loading) {
     return (
@@ -138,44 +165,16 @@ export function CashierScreen() {
           <IconButton round title={RESELECT_CUSTOMER} icon={<ListOrdered size={18} />} />
         </div>
         <div className="search-row">
-          <label className="search-field">
-            <ScanBarcode size={18} aria-hidden="true" />
-            <input name="product-search" type="search" placeholder={PRODUCT_SEARCH_PLACEHOLDER} />
-          </label>
+          <ProductSearchField />
           <StatusPill />
           <IconButton round title={CAMERA_SCAN} icon={<Camera size={18} />} />
         </div>
       </div>
 
-      <section className="cart-panel" aria-label="Cart">
-        {empty && (
-          <div className="cart-empty">
-            <ShoppingBasket size={40} aria-hidden="true" />
-            <strong>{CART_EMPTY_TITLE}</strong>
-            <span>{CART_EMPTY_TEXT}</span>
-          </div>
-        )}
-      </section>
+      <CartPanel />
 
       <section className="checkout-block">
-        <dl className="summary">
-          <div>
-            <dt>{SUMMARY_ITEMS}</dt>
-            <dd>{`${cart.length} (0)`}</dd>
-          </div>
-          <div>
-            <dt>{SUMMARY_SUBTOTAL}</dt>
-            <dd>Rp0</dd>
-          </div>
-          <div>
-            <dt>{SUMMARY_SHIPPING}</dt>
-            <dd>Rp0</dd>
-          </div>
-          <div className="summary-total">
-            <dt>{SUMMARY_TOTAL}</dt>
-            <dd>Rp0</dd>
-          </div>
-        </dl>
+        <CartSummary />
         <div className="action-bar">
           <div className="action-row">
             <button
@@ -201,7 +200,12 @@ export function CashierScreen() {
             </button>
             <span className="action-spacer" />
             <IconButton title={ADD_EXPENSE_TITLE} icon={<Plus size={18} />} />
-            <IconButton title={CLEAR_CART_TITLE} icon={<Trash2 size={18} />} disabled={empty} />
+            <IconButton
+              title={CLEAR_CART_TITLE}
+              icon={<Trash2 size={18} />}
+              disabled={empty}
+              onClick={askClearCart}
+            />
             <IconButton
               title={CORRECTION_TITLE}
               icon={<ClipboardCheck size={18} />}
@@ -215,7 +219,8 @@ export function CashierScreen() {
             <IconButton
               title={NOTES_TITLE}
               icon={<FileText size={18} />}
-              active={note.trim() !== ""}
+              active={notesSet}
+              onClick={() => useCartUi.setState({ notesOpen: true })}
             />
             <IconButton
               title={SETTINGS_ACTION_TITLE}
@@ -246,6 +251,8 @@ export function CashierScreen() {
           </div>
         </div>
       </section>
+      <CartDialogs />
+      <LineEditor />
     </div>
   );
 }
