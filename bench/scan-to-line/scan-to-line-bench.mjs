@@ -1,0 +1,157 @@
+// From the last character of a wedge scan to the line visible in the cart,
+// beside the same backend requests made from the page without the UI (the
+// search, then detail, last prices and stock together). Reported as
+// (scan-to-line − 100 ms debounce) / requests alone, idle and while product
+// thumbnails are being fetched six at a time.
+// Run inside tests/support/with-session.sh --display (see bench/README.md).
+import { startApp, sleep } from "../../tests/e2e/harness.mjs";
+import { CashierScreen, SignInScreen, startBackend } from "../../tests/e2e/frame-support.mjs";
+import { CartPage, demoBarcode } from "../../tests/e2e/cart-support.mjs";
+
+const runs = Number(process.env.RUNS ?? 15);
+const DEBOUNCE_MS = 100;
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+// In the page: the time of every key press and of the frame after a cart row appears.
+const INSTALL_PROBES = `
+  const probe = (window.__scanBench = { lastKey: 0, lineAt: 0, rows: 0 });
+  window.addEventListener('keydown', () => (probe.lastKey = performance.now()), true);
+  probe.rows = document.querySelectorAll('.cart-row').length;
+  new MutationObserver(() => {
+    const rows = document.querySelectorAll('.cart-row').length;
+    if (rows > probe.rows) {
+      probe.rows = rows;
+      requestAnimationFrame(() => (probe.lineAt = performance.now()));
+    }
+  }).observe(document.body, { childList: true, subtree: true });`;
+
+// In the page, through the app's own proxy command: sign-in of a separate device,
+// so the app's own session stays valid.
+const SIGN_IN = `
+  const [host, done] = arguments;
+  window.ruvelHost.invoke('api_request', { request: {
+    url: host + '/go-api/auth/login', method: 'POST',
+    headers: { 'Content-Type': 'application/x-www-form-urlencoded', Accept: 'application/json',
+               'X-App-Secret': 'rvl-desk-01', 'X-Device-ID': 'scan-bench' },
+    body: 'username=kasir&password=kasir123&app_secret=rvl-desk-01&device_id=scan-bench' } })
+    .then((answer) => done(JSON.parse(answer.body).data.access_token), (error) => done('ERR ' + error));`;
+
+// In the page: the add-a-product requests of the app, timed, without the UI.
+const REQUESTS_ALONE = `
+  const [host, token, code, id, done] = arguments;
+  const headers = { Accept: 'application/json', Authorization: 'Bearer ' + token,
+                    'X-Authorization': 'Bearer ' + token };
+  const call = (path, method = 'GET', body = null) =>
+    window.ruvelHost.invoke('api_request', { request: { url: host + path, method,
+      headers: body ? { ...headers, 'Content-Type': 'application/json' } : headers, body } });
+  const started = performance.now();
+  call('/go-api/pos/products?term=' + code + '&catg=0&limit=10&warehouse_id=1&customer_id=1')
+    .then(() => Promise.all([
+      call('/go-api/pos/product-detail?product_id=' + id + '&include_history=0&warehouse_id=1&customer_id=1'),
+      call('/go-api/pos/product-last-prices?product_id=' + id + '&customer_id=1'),
+      call('/go-api/pos/cart-correction', 'POST',
+           JSON.stringify({ warehouse_id: '1', items: [{ product_id: id }] })),
+    ]))
+    .then(() => done(performance.now() - started), (error) => done('ERR ' + error));`;
+
+// In the page: thumbnails fetched six at a time until stopped, as the catalogue does.
+const START_THUMBNAILS = `
+  const [host, token, done] = arguments;
+  const headers = { Accept: 'application/json', Authorization: 'Bearer ' + token,
+                    'X-Authorization': 'Bearer ' + token };
+  window.ruvelHost.invoke('api_request', { request: {
+      url: host + '/go-api/pos/desktop/products?warehouse_id=1', method: 'GET', headers } })
+    .then((answer) => {
+      const files = JSON.parse(answer.body).map((row) => row.image).filter(Boolean);
+      const load = (window.__thumbLoad = { on: true, fetched: 0 });
+      let next = 0;
+      const worker = async () => {
+        while (load.on) {
+          const file = files[next++ % files.length];
+          await window.ruvelHost.invoke('fetch_image',
+            { url: host + '/assets/thumbsmini/' + encodeURIComponent(file) }).catch(() => {});
+          load.fetched += 1;
+        }
+      };
+      for (let i = 0; i < 6; i += 1) worker();
+      done(files.length);
+    }, (error) => done('ERR ' + error));`;
+
+async function measure(app, cart, backend, token, firstProduct, label) {
+  const { driver } = app;
+  const scans = [];
+  const alone = [];
+  for (let run = 0; run < runs; run += 1) {
+    const id = firstProduct + run;
+    const code = demoBarcode("8991", id);
+    await cart.focusSearch();
+    const before = await driver.executeScript("return window.__scanBench.rows;");
+    await cart.scan(code);
+    const timing = await driver.wait(async () => {
+      const probe = await driver.executeScript("return window.__scanBench;");
+      return probe.rows > before && probe.lineAt > probe.lastKey ? probe : null;
+    }, 10000);
+    scans.push(timing.lineAt - timing.lastKey);
+    await sleep(150);
+    const took = await driver.executeAsyncScript(REQUESTS_ALONE, backend.url, token, code, id);
+    if (typeof took !== "number") throw new Error(String(took));
+    alone.push(took);
+    await sleep(150);
+  }
+  const scan = median(scans);
+  const requests = median(alone);
+  const ratio = (scan - DEBOUNCE_MS) / requests;
+  console.log(
+    `${label}: scan-to-line ${scan.toFixed(1)} ms, requests alone ${requests.toFixed(1)} ms, ` +
+      `(scan-to-line − ${DEBOUNCE_MS}) / requests = ${ratio.toFixed(2)} (goal ≤ 1.3; median of ${runs})`,
+  );
+  return ratio;
+}
+
+const backend = await startBackend();
+const app = await startApp();
+try {
+  const signIn = await new SignInScreen(app.driver).waitUntilShown();
+  await signIn.signIn({
+    host: backend.url,
+    username: "kasir",
+    password: "kasir123",
+    remember: false,
+  });
+  await new CashierScreen(app.driver).waitUntilShown();
+  await app.driver.wait(
+    () =>
+      app.driver.executeScript(
+        "return document.querySelector('input[name=\"customer-search\"]').value !== '';",
+      ),
+    20000,
+  );
+  await app.driver.executeScript(INSTALL_PROBES);
+  const token = await app.driver.executeAsyncScript(SIGN_IN, backend.url);
+  if (typeof token !== "string" || token.startsWith("ERR")) throw new Error(String(token));
+  const cart = new CartPage(app.driver);
+
+  await measure(app, cart, backend, token, 2, "idle");
+  const thumbnails = await app.driver.executeAsyncScript(START_THUMBNAILS, backend.url, token);
+  if (typeof thumbnails !== "number") throw new Error(String(thumbnails));
+  await measure(
+    app,
+    cart,
+    backend,
+    token,
+    2 + runs,
+    `with thumbnails (${thumbnails} pictures, 6 at a time)`,
+  );
+  const fetched = await app.driver.executeScript(
+    "window.__thumbLoad.on = false; return window.__thumbLoad.fetched;",
+  );
+  console.log(`thumbnails fetched during the second run: ${fetched}`);
+} finally {
+  await app.stop();
+  await backend.stop();
+}

@@ -1,0 +1,131 @@
+// Page object of the cart, the product search field and the line editor, and
+// the demo shop's barcodes.
+import assert from "node:assert/strict";
+import { By, Key, until } from "selenium-webdriver";
+
+const css = (selector) => By.css(selector);
+
+/** The demo shop's EAN-13 of a product id: "8991…" pieces, "8992…" packs, "8993…" cartons. */
+export function demoBarcode(prefix, productId) {
+  const twelve = prefix + String(productId).padStart(8, "0");
+  let sum = 0;
+  for (let index = 0; index < 12; index += 1) {
+    sum += Number(twelve[index]) * (index % 2 ? 3 : 1);
+  }
+  return twelve + String((10 - (sum % 10)) % 10);
+}
+
+/** A test control of the backend, sent through the app's own proxy command. */
+export async function control(app, backend, path, body) {
+  const reply = await app.invoke("api_request", {
+    request: {
+      url: `${backend.url}${path}`,
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: body === undefined ? null : JSON.stringify(body),
+    },
+  });
+  assert.equal(reply.ok, true, reply.error);
+  assert.equal(reply.value.status, 200, reply.value.body);
+}
+
+export class CartPage {
+  constructor(driver) {
+    this.driver = driver;
+  }
+
+  /** Types a code as a keyboard-wedge scanner does: characters 5 ms apart, no Enter. */
+  async scan(code) {
+    await this.focusSearch();
+    let actions = this.driver.actions();
+    for (const character of code) actions = actions.sendKeys(character).pause(5);
+    await actions.perform();
+  }
+
+  async focusSearch() {
+    await this.driver.executeScript(
+      "document.querySelector('input[name=\"product-search\"]').focus();",
+    );
+  }
+
+  async press(...keys) {
+    await this.driver
+      .actions()
+      .sendKeys(...keys)
+      .perform();
+  }
+
+  async pressCtrl(key) {
+    await this.driver.actions().keyDown(Key.CONTROL).sendKeys(key).keyUp(Key.CONTROL).perform();
+  }
+
+  /** Each cart row as { name, detail, flags, qty, classes }. */
+  async rows() {
+    return this.driver.executeScript(`
+      return [...document.querySelectorAll('.cart-row')].map((row) => ({
+        name: row.querySelector('.cart-line-name').textContent,
+        detail: row.querySelector('.cart-line-detail').textContent,
+        flags: [...row.querySelectorAll('.cart-flag')].map((flag) => flag.textContent),
+        qty: row.querySelector('input[name="cart-qty"]').value,
+        classes: row.className,
+      }));`);
+  }
+
+  async waitForRows(check, what, timeout = 10000) {
+    let last = [];
+    await this.driver
+      .wait(async () => {
+        last = await this.rows();
+        return check(last);
+      }, timeout)
+      .catch(() => {
+        throw new Error(`cart never showed ${what}: ${JSON.stringify(last)}`);
+      });
+    return last;
+  }
+
+  async searchText() {
+    return this.driver.executeScript(
+      "return document.querySelector('input[name=\"product-search\"]').value;",
+    );
+  }
+
+  async focusedName() {
+    return this.driver.executeScript(
+      "return document.activeElement?.getAttribute('name') ?? document.activeElement?.tagName;",
+    );
+  }
+
+  async dialogOpen(testId) {
+    return (await this.driver.findElements(css(`[data-testid="${testId}"]`))).length > 0;
+  }
+
+  async waitForDialog(testId, open = true, timeout = 5000) {
+    await this.driver.wait(async () => (await this.dialogOpen(testId)) === open, timeout);
+  }
+
+  /** Clicks a row's button by its label ("Tambah jumlah", "Kurangi jumlah"). */
+  async clickInRow(index, label) {
+    await this.driver.executeScript(
+      `document.querySelectorAll('.cart-row')[arguments[0]]
+         .querySelector('button[aria-label="' + arguments[1] + '"]').click();`,
+      index,
+      label,
+    );
+  }
+
+  editor() {
+    return this.driver.findElement(css('[data-testid="line-editor"]'));
+  }
+
+  async editorValue(name) {
+    return this.driver.executeScript(
+      `return document.querySelector('[data-testid="line-editor"] [name="' + arguments[0] + '"]').value;`,
+      name,
+    );
+  }
+
+  async waitUntilLocated(selector, timeout = 5000) {
+    return this.driver.wait(until.elementLocated(css(selector)), timeout);
+  }
+}
