@@ -114,6 +114,17 @@ export class CartPage {
     );
   }
 
+  /** Selects the editor field's text, then types over it and presses Enter. */
+  async typeOverInEditor(name, text) {
+    await this.driver.executeScript(
+      `const field = document.querySelector('[data-testid="line-editor"] [name="' + arguments[0] + '"]');
+       field.focus();
+       field.select();`,
+      name,
+    );
+    await this.press(text, Key.ENTER);
+  }
+
   editor() {
     return this.driver.findElement(css('[data-testid="line-editor"]'));
   }

@@ -128,19 +128,22 @@ describe(
       await cart.focusSearch();
       // Enter in the empty scan field opens the active line.
       await cart.press(Key.ENTER);
-      await cart.waitForDialog("line-editor");
+      await cart.waitForDialog("line-editor").catch(async (error) => {
+        await saveScreenshot(app.driver, "cart-editor-not-open");
+        throw error;
+      });
       const piecePrice = await cart.editorValue("editor-price");
       await cart.press(Key.ARROW_DOWN);
-      await app.driver.wait(
-        async () => (await cart.editorValue("editor-price")) !== piecePrice,
-        5000,
-      );
+      await app.driver
+        .wait(async () => (await cart.editorValue("editor-price")) !== piecePrice, 5000)
+        .catch(async (error) => {
+          await saveScreenshot(app.driver, "cart-editor-unit");
+          throw error;
+        });
       const packPrice = Number((await cart.editorValue("editor-price")).replace(/\D/g, ""));
       assert.ok(packPrice > 0);
 
-      const price = cart.editor().findElement({ css: 'input[name="editor-price"]' });
-      await price.click();
-      await cart.press(Key.chord(Key.CONTROL, "a"), String(packPrice * 4), Key.ENTER);
+      await cart.typeOverInEditor("editor-price", String(packPrice * 4));
       await app.driver.wait(
         async () =>
           (await cart.editor().getText()).includes(
@@ -151,7 +154,7 @@ describe(
       await saveScreenshot(app.driver, "cart-line-editor");
       assert.ok(await cart.dialogOpen("line-editor"));
 
-      await cart.press(Key.chord(Key.CONTROL, "a"), String(packPrice * 4 - 1), Key.ENTER);
+      await cart.typeOverInEditor("editor-price", String(packPrice * 4 - 1));
       await cart.waitForDialog("line-editor", false);
       const rows = await cart.waitForRows((found) => found.length === 1, "the edited line");
       assert.ok(rows[0].detail.includes(`× 1 = `), rows[0].detail);
