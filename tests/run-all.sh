@@ -28,7 +28,10 @@ step "Native tests"
 ca_dir=$(tools/test-ca.sh "$build/test-ca" | tail -n 1)
 export RUVEL_TEST_CA_DIR=$ca_dir
 unset SSL_CERT_FILE SSL_CERT_DIR CURL_CA_BUNDLE
-tests/support/with-session.sh ctest --test-dir "$build" --output-on-failure -j2 --timeout 600 || fail "ctest"
+junit=$(cd "$build" && pwd)/ctest-junit.xml
+tests/support/with-session.sh ctest --test-dir "$build" --output-on-failure -j2 --timeout 600 \
+  --output-junit "$junit" || fail "ctest"
+node tests/support/report-skips.mjs "$junit" || fail "skip report"
 
 step "Client operations against the demo backend, through the real app's bridge"
 RUVEL_TEST_APP_BRIDGE=1 RUVEL_TEST_BACKEND_CONTROLS=1 RUVEL_TEST_BACKEND_PASSWORD=kasir123 \

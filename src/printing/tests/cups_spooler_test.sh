@@ -73,10 +73,11 @@ cupsd_pid=$!
 export CUPS_SERVER=$work/cups.sock
 for _ in $(seq 100); do
   [ -S "$work/cups.sock" ] && timeout 5 lpstat -r >/dev/null 2>&1 && break
-  kill -0 "$cupsd_pid" 2>/dev/null || skip "cupsd could not run here: $(tail -n3 "$work/log/cupsd.out" "$work/log/error_log" 2>/dev/null)"
+  # Installed and run as root: a cupsd that does not start is a fault, not a skip.
+  kill -0 "$cupsd_pid" 2>/dev/null || fail "cupsd did not start: $(tail -n3 "$work/log/cupsd.out" 2>/dev/null)"
   sleep 0.1
 done
-timeout 5 lpstat -r >/dev/null 2>&1 || skip "cupsd did not answer on its socket"
+timeout 5 lpstat -r >/dev/null 2>&1 || fail "cupsd did not answer on its socket"
 
 timeout 20 lpadmin -p ruvel-test-queue -E -v "socket://127.0.0.1:$port" -m raw 2>"$work/lpadmin.err" ||
   fail "lpadmin: $(cat "$work/lpadmin.err")"
