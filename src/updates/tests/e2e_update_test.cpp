@@ -45,7 +45,7 @@ TEST(EndToEnd, AppImageUpdatesItselfAndRestartsIntoTheNewVersion) {
       "#!/bin/sh\n"
       "[ \"$1\" = --version ] && printf 'ruvel-pos-desktop 0.1.22\\nupdate key: none\\n' "
       "&& exit 0\n"
-      "echo \"ruvel 0.1.22 running as APPIMAGE=$APPIMAGE\"\n",
+      "echo \"ruvel 0.1.22 running as APPIMAGE=$APPIMAGE from APPDIR=$APPDIR\"\n",
       0755);
   testing::UpdateServer server(*ca);
   const std::string release = "RUVEL_APPIMAGE_RUNTIME='" RUVEL_APPIMAGE_RUNTIME_PATH
@@ -90,6 +90,16 @@ TEST(EndToEnd, AppImageUpdatesItselfAndRestartsIntoTheNewVersion) {
         << mode << "\n"
         << out;
     EXPECT_EQ(testing::read_file(installed), new_image) << mode;
+    // Which way the runtime really ran, told by the mount or extraction directory it used.
+    const bool fuse = out.find("/.mount_ruvel_") != std::string::npos;
+    const bool extracted = out.find("/appimage_extracted_ruvel_") != std::string::npos;
+    EXPECT_NE(fuse, extracted) << mode << "\n" << out;
+    if (std::string(mode) == "APPIMAGE_EXTRACT_AND_RUN=1") EXPECT_TRUE(extracted) << out;
+    std::printf("%s: the restarted AppImage ran %s\n", mode,
+                fuse ? "from a FUSE mount" : "extracted (extract-and-run)");
+    RecordProperty(
+        std::string(mode) == "APPIMAGE_EXTRACT_AND_RUN=1" ? "forced_extract_mode" : "default_mode",
+        fuse ? "fuse" : "extract-and-run");
     EXPECT_NE(fs::status(installed).permissions() & fs::perms::owner_exec, fs::perms::none);
   }
   fs::remove_all(dir);

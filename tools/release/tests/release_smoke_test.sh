@@ -15,7 +15,9 @@ stand_in() {
   cat >"$1" <<APP
 #!/bin/sh
 if [ "\$1" = --version ]; then printf 'ruvel-pos-desktop %s\\nupdate key: %s\\n' '$2' '$3'; exit 0; fi
-if [ "\${APPIMAGE+set}" = set ]; then echo "automatic_updates_supported=true APPIMAGE=\$APPIMAGE"
+# The runtime's APPDIR tells how it ran: a FUSE mount or an extracted copy.
+case "\${APPDIR:-}" in */.mount_ruvel_*) mode=fuse ;; */appimage_extracted_ruvel_*) mode=extract ;; *) mode=none ;; esac
+if [ "\${APPIMAGE+set}" = set ]; then echo "automatic_updates_supported=true APPIMAGE=\$APPIMAGE mode=\$mode"
 else echo "automatic_updates_supported=false"; fi
 APP
   chmod 755 "$1"
@@ -63,11 +65,19 @@ for f in "$appimage" "$deb"; do
 done
 
 out=$(APPIMAGE_EXTRACT_AND_RUN=1 "$appimage")
-[ "$out" = "automatic_updates_supported=true APPIMAGE=$appimage" ] || fail "extract-and-run: $out"
+[ "$out" = "automatic_updates_supported=true APPIMAGE=$appimage mode=extract" ] ||
+  fail "extract-and-run: $out"
 out=$("$appimage" --appimage-extract-and-run)
-[ "$out" = "automatic_updates_supported=true APPIMAGE=$appimage" ] || fail "extract flag: $out"
+[ "$out" = "automatic_updates_supported=true APPIMAGE=$appimage mode=extract" ] || fail "extract flag: $out"
+# By default the runtime mounts with FUSE and extracts only where FUSE cannot be used.
 out=$("$appimage")
-[ "$out" = "automatic_updates_supported=true APPIMAGE=$appimage" ] || fail "default mode: $out"
+case "$out" in
+  "automatic_updates_supported=true APPIMAGE=$appimage mode=fuse")
+    echo "AppImage default mode: FUSE mount" ;;
+  "automatic_updates_supported=true APPIMAGE=$appimage mode=extract")
+    echo "AppImage default mode: extract-and-run (FUSE could not be used here)" ;;
+  *) fail "default mode: $out" ;;
+esac
 
 [ "$(dpkg-deb -f "$deb" Package)" = ruvel-pos-desktop ] || fail "deb package name"
 [ "$(dpkg-deb -f "$deb" Version)" = 0.1.22 ] || fail "deb version"
