@@ -92,10 +92,18 @@ async function measure(app, cart, backend, token, firstProduct, label) {
     await cart.focusSearch();
     const before = await driver.executeScript("return window.__scanBench.rows;");
     await cart.scan(code);
-    const timing = await driver.wait(async () => {
-      const probe = await driver.executeScript("return window.__scanBench;");
-      return probe.rows > before && probe.lineAt > probe.lastKey ? probe : null;
-    }, 10000);
+    let probe = null;
+    const timing = await driver
+      .wait(async () => {
+        probe = await driver.executeScript("return window.__scanBench;");
+        return probe.rows > before && probe.lineAt > probe.lastKey ? probe : null;
+      }, 10000)
+      .catch(async () => {
+        const toast = await driver.executeScript(
+          "return document.querySelector('[data-testid=\"toast\"]')?.textContent ?? '';",
+        );
+        throw new Error(`no line for ${code}: ${JSON.stringify(probe)} ${toast}`);
+      });
     scans.push(timing.lineAt - timing.lastKey);
     await sleep(150);
     const took = await driver.executeAsyncScript(REQUESTS_ALONE, backend.url, token, code, id);

@@ -96,14 +96,14 @@ function IconButton({
 
 export function CashierScreen() {
   const loading = useConfigStore((state) => state.loading);
-  const cart = useWorkStore((state) => state.cart);
   const notesSet = useWorkStore(
     (state) => state.note.trim() !== "" || state.staffNote.trim() !== "",
   );
   const customer = useWorkStore((state) => state.customer);
   const [customerText, setCustomerText] = useState("");
   const panel = useChromeStore((state) => state.panel);
-  const empty = cart.length === 0;
+  // Only emptiness: a scan must not redraw the whole column.
+  const empty = useWorkStore((state) => state.cart.length === 0);
 
   // After any dialog closes, focus returns where the next wedge scan is read.
   useEffect(

@@ -25,6 +25,7 @@ import {
 import { useAddProductMode } from "./addProductMode";
 import { buildCartLine } from "./buildLine";
 import { focusAfterPick } from "./focus";
+import { markPick } from "./marks";
 import { clearResults, useProductSearch, type PickOrigin } from "./searchState";
 
 type OptionalId = Id | null | undefined;
@@ -98,6 +99,7 @@ export async function addProductToCart(
     const warehouseId = useConfigStore.getState().warehouseId || null;
     const customerId = readId(useWorkStore.getState().customer?.id);
     let answers: [unknown, unknown[], unknown[]];
+    markPick("ruvel-product-requests-sent");
     try {
       answers = await Promise.all([
         deps.getProductDetail(session, product.id, warehouseId, customerId),
@@ -108,6 +110,7 @@ export async function addProductToCart(
       showToast(failureMessage(failure, PRODUCT_DETAIL_FAILED));
       return;
     }
+    markPick("ruvel-product-requests-answered");
     // Another shop's product never lands in this cart.
     if (currentSession()?.host !== session.host) return;
     const [detailAnswer, lastPrices, stockAnswer] = answers;
@@ -123,6 +126,7 @@ export async function addProductToCart(
       return;
     }
     const top = addCartLine(line);
+    markPick("ruvel-line-added");
     const status = lineStatus(top);
     showToast(resultMessage(top.displayName, top.qty, status.exceed, status.belowCost));
     focusAfterPick(origin);

@@ -11,6 +11,7 @@ import { useWorkStore } from "../../core/state/work";
 import { failureMessage } from "../../core/texts";
 import { SEARCH_FAILED } from "../texts";
 import { addProductToCart, setSearchTextSetter } from "./addProduct";
+import { markPick } from "./marks";
 import { clearResults, useProductSearch } from "./searchState";
 
 export const SEARCH_DELAY_MS = 100;
@@ -48,9 +49,11 @@ export function createProductSearch(deps: ProductSearchDeps = productSearchDeps)
       if (!session) return [];
       const warehouseId = useConfigStore.getState().warehouseId || null;
       const customerId = readId(useWorkStore.getState().customer?.id);
+      markPick("ruvel-search-sent");
       return deps.searchProducts(session, text, warehouseId, customerId);
     },
     onResult: (answer, text) => {
+      markPick("ruvel-search-answered");
       const rows = decodeProductRows(answer);
       if (rows.length === 1) {
         deps.addProduct(rows[0], text);

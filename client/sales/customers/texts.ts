@@ -1,0 +1,20 @@
+// The customer feature's texts, as the cashier reads them.
+export const CUSTOMER_RESULTS_LABEL = "Hasil pencarian customer";
+export const CUSTOMER_SEARCH_FAILED = "Gagal mencari pelanggan.";
+export const CUSTOMER_FORM_TITLE = "Tambah Customer";
+export const CUSTOMER_FORM_CONFIG_FAILED = "Gagal memuat form pelanggan.";
+export const CUSTOMER_REQUIRED = "Nama, perusahaan, nomor HP, alamat, dan kota wajib diisi.";
+export const CUSTOMER_PHONE_RULE = "Nomor HP/WA harus diawali 08 dan minimal 10 digit.";
+export const CUSTOMER_CREATE_FAILED = "Gagal menambah pelanggan.";
+export const CUSTOMER_CREATED = "Pelanggan berhasil ditambahkan dan dipilih.";
+export const FIELD_COMPANY = "Nama perusahaan / toko";
+export const FIELD_NAME = "Nama pelanggan";
+export const FIELD_PHONE = "Nomor HP / WA";
+export const FIELD_PHONE_PLACEHOLDER = "08xxxxxxxxxx";
+export const FIELD_EMAIL = "Email (opsional)";
+export const FIELD_ADDRESS = "Alamat";
+export const FIELD_CITY = "Kota";
+export const FIELD_PAYMENT_TERM = "Tempo pembayaran (hari)";
+export const CANCEL = "Batal";
+export const SAVE_CUSTOMER = "Simpan Customer";
+export const SAVING = "Menyimpan…";
