@@ -86,9 +86,11 @@ async function measure(app, cart, backend, token, firstProduct, label) {
   const { driver } = app;
   const scans = [];
   const alone = [];
+  const phases = { search: [], product: [], shown: [] };
   for (let run = 0; run < runs; run += 1) {
     const id = firstProduct + run;
     const code = demoBarcode("8991", id);
+    await driver.executeScript("performance.clearMarks();");
     await cart.focusSearch();
     const before = await driver.executeScript("return window.__scanBench.rows;");
     await cart.scan(code);
@@ -105,6 +107,14 @@ async function measure(app, cart, backend, token, firstProduct, label) {
         throw new Error(`no line for ${code}: ${JSON.stringify(probe)} ${toast}`);
       });
     scans.push(timing.lineAt - timing.lastKey);
+    const marks = await driver.executeScript(
+      "return Object.fromEntries(performance.getEntriesByType('mark').map((m) => [m.name, m.startTime]));",
+    );
+    phases.search.push(marks["ruvel-search-answered"] - marks["ruvel-search-sent"]);
+    phases.product.push(
+      marks["ruvel-product-requests-answered"] - marks["ruvel-product-requests-sent"],
+    );
+    phases.shown.push(timing.lineAt - marks["ruvel-line-added"]);
     await sleep(150);
     const took = await driver.executeAsyncScript(REQUESTS_ALONE, backend.url, token, code, id);
     if (typeof took !== "number") throw new Error(String(took));
@@ -117,6 +127,10 @@ async function measure(app, cart, backend, token, firstProduct, label) {
   console.log(
     `${label}: scan-to-line ${scan.toFixed(1)} ms, requests alone ${requests.toFixed(1)} ms, ` +
       `(scan-to-line − ${DEBOUNCE_MS}) / requests = ${ratio.toFixed(2)} (goal ≤ 1.3; median of ${runs})`,
+  );
+  console.log(
+    `  in the app: search ${median(phases.search).toFixed(1)} ms, detail/prices/stock ` +
+      `${median(phases.product).toFixed(1)} ms, line added to shown ${median(phases.shown).toFixed(1)} ms`,
   );
   return ratio;
 }
