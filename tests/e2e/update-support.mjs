@@ -36,7 +36,15 @@ export function makeRelease(settings, which, outDir) {
       "--notes",
       `Ruvel POS ${version}: uji pembaruan`,
     ],
-    { env: { ...process.env, RUVEL_APPIMAGE_RUNTIME: settings.appimageRuntime }, stdio: "pipe" },
+    {
+      // Fast compression: the AppImage carries the whole web engine.
+      env: {
+        ...process.env,
+        RUVEL_APPIMAGE_RUNTIME: settings.appimageRuntime,
+        RUVEL_APPIMAGE_ZSTD_LEVEL: "3",
+      },
+      stdio: "pipe",
+    },
   );
   return {
     version,

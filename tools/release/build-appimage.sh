@@ -37,7 +37,10 @@ exec "$here/usr/bin/ruvel-pos-desktop" "$@"
 APPRUN
 chmod 755 "$appdir/AppRun"
 
-mksquashfs "$appdir" "$work/AppDir.squashfs" -root-owned -noappend -comp zstd -quiet >/dev/null
+# Strong compression for what shops download; RUVEL_APPIMAGE_ZSTD_LEVEL lets test builds trade
+# size for time (level 3 packs in seconds, about 14 % larger).
+mksquashfs "$appdir" "$work/AppDir.squashfs" -root-owned -noappend -comp zstd \
+  -Xcompression-level "${RUVEL_APPIMAGE_ZSTD_LEVEL:-15}" -quiet >/dev/null
 cat "$runtime" "$work/AppDir.squashfs" >"$output.tmp"
 chmod 755 "$output.tmp"
 mv "$output.tmp" "$output"
