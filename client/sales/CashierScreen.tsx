@@ -9,13 +9,11 @@ import {
   Settings,
   Trash2,
   UserPlus,
-  UserRoundSearch,
   Warehouse,
 } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useEffect } from "react";
 import { addKeyRules } from "../core/keys/dispatcher";
 import { onSessionReset } from "../core/frame/sessionReset";
-import { customerDisplayName, decodeCustomer } from "../core/records";
 import { togglePanel } from "../core/frame/windowChrome";
 import { returnFocus, setHomeFocus } from "../core/ui/dialogs/stack";
 import { useChromeStore } from "../core/state/chrome";
@@ -29,8 +27,6 @@ import {
   CLEAR_CART_TITLE,
   CONFIG_LOADING,
   CORRECTION_TITLE,
-  CUSTOMER_SEARCH_HINT,
-  CUSTOMER_SEARCH_PLACEHOLDER,
   EXPENSES,
   EXPENSES_TITLE,
   HOLD,
@@ -60,6 +56,11 @@ import { editorKeyRules } from "./editor/editorKeys";
 import { ProductSearchField } from "./search/ProductSearchField";
 import { PRODUCT_SEARCH_SELECTOR } from "./search/focus";
 import { startProductSearch } from "./search/productSearch";
+import { CustomerFormDialog } from "./customers/CustomerFormDialog";
+import { CustomerSearchField } from "./customers/CustomerSearchField";
+import { openCustomerForm } from "./customers/customerForm";
+import { resetCustomer } from "./customers/customerSearch";
+import { startCustomers } from "./customers/startCustomers";
 
 // The cashier column's layout. The search, cart, checkout and register
 // features fill these places in; until then their buttons are present and idle.
@@ -99,8 +100,6 @@ export function CashierScreen() {
   const notesSet = useWorkStore(
     (state) => state.note.trim() !== "" || state.staffNote.trim() !== "",
   );
-  const customer = useWorkStore((state) => state.customer);
-  const [customerText, setCustomerText] = useState("");
   const panel = useChromeStore((state) => state.panel);
   // Only emptiness: a scan must not redraw the whole column.
   const empty = useWorkStore((state) => state.cart.length === 0);
@@ -118,6 +117,7 @@ export function CashierScreen() {
       addKeyRules(cartKeyRules),
       addKeyRules(editorKeyRules),
       startProductSearch(),
+      startCustomers(),
       followCartLength(),
       // The staff note is the shop's business like the customer note.
       onSessionReset((reset) => {
@@ -146,23 +146,19 @@ export function CashierScreen() {
     <div className="cashier-column" data-testid="cashier-screen">
       <div className="search-rows">
         <div className="search-row">
-          <label className="search-field">
-            <UserRoundSearch size={18} aria-hidden="true" />
-            {/* The chosen customer's name; typing drops the choice and starts a search. */}
-            <input
-              name="customer-search"
-              type="search"
-              placeholder={CUSTOMER_SEARCH_PLACEHOLDER}
-              value={customer ? customerDisplayName(decodeCustomer(customer)) : customerText}
-              onChange={(event) => {
-                if (customer) useWorkStore.getState().setCustomer(null);
-                setCustomerText(event.target.value);
-              }}
-            />
-            <kbd>{CUSTOMER_SEARCH_HINT}</kbd>
-          </label>
-          <IconButton round title={ADD_CUSTOMER} icon={<UserPlus size={18} />} />
-          <IconButton round title={RESELECT_CUSTOMER} icon={<ListOrdered size={18} />} />
+          <CustomerSearchField />
+          <IconButton
+            round
+            title={ADD_CUSTOMER}
+            icon={<UserPlus size={18} />}
+            onClick={() => openCustomerForm()}
+          />
+          <IconButton
+            round
+            title={RESELECT_CUSTOMER}
+            icon={<ListOrdered size={18} />}
+            onClick={resetCustomer}
+          />
         </div>
         <div className="search-row">
           <ProductSearchField />
@@ -253,6 +249,7 @@ export function CashierScreen() {
       </section>
       <CartDialogs />
       <LineEditor />
+      <CustomerFormDialog />
     </div>
   );
 }

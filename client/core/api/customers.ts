@@ -32,8 +32,9 @@ export async function getCustomerFormConfig(session: Session): Promise<Answer> {
 export async function createCustomer(
   session: Session,
   record: Record<string, FieldValue>,
+  // A retry of the same unchanged form passes the key of its first attempt.
+  key: string = makeIdempotencyKey(KEY_PREFIX.customer),
 ): Promise<Answer> {
-  const key = makeIdempotencyKey(KEY_PREFIX.customer);
   const options = formRequest("POST", Object.entries(record), key);
   return asRecord(await callApi(session, "/go-api/customers", options));
 }
@@ -74,9 +75,9 @@ export async function updateCustomerPhone(
   session: Session,
   customerId: Id,
   phone: string,
+  key: string = makeIdempotencyKey(KEY_PREFIX.customerPhone, customerId),
 ): Promise<Answer> {
   await checkCustomerPhone(session, customerId, phone);
-  const key = makeIdempotencyKey(KEY_PREFIX.customerPhone, customerId);
   const options = formRequest(
     "PATCH",
     [

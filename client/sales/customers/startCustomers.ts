@@ -1,0 +1,21 @@
+import { addKeyRules } from "../../core/keys/dispatcher";
+import { onSessionReset } from "../../core/frame/sessionReset";
+import { customerKeyRules } from "./customerKeys";
+import { resetCustomerForm } from "./customerForm";
+import { clearCustomerSearch, startCustomerSearch } from "./customerSearch";
+
+/** The customer feature for the cashier screen's life; returns a stop function. */
+export function startCustomers(): () => void {
+  const stops = [
+    addKeyRules(customerKeyRules),
+    startCustomerSearch(),
+    onSessionReset((reset) => {
+      if (reset.kind === "reauth") return;
+      clearCustomerSearch();
+      resetCustomerForm();
+    }),
+  ];
+  return () => {
+    for (const stop of stops) stop();
+  };
+}
