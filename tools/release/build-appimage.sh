@@ -26,7 +26,11 @@ if [ -d "$here/usr/lib/gio/modules" ]; then
   export GIO_MODULE_DIR="$here/usr/lib/gio/modules"
   export GSETTINGS_SCHEMA_DIR="$here/usr/share/glib-2.0/schemas"
   export GDK_PIXBUF_MODULE_FILE="$here/usr/lib/gdk-pixbuf/loaders.cache"
-  export GST_PLUGIN_SYSTEM_PATH_1_0="$here/usr/lib/gstreamer-1.0"
+  # GStreamer (the camera) keeps the system's plugins unless the AppDir brings its own; it
+  # refuses plugins built for a newer GStreamer than the bundled one.
+  if [ -d "$here/usr/lib/gstreamer-1.0" ]; then
+    export GST_PLUGIN_SYSTEM_PATH_1_0="$here/usr/lib/gstreamer-1.0"
+  fi
   for bundle in "$here"/usr/lib/*/webkit2gtk-4.1/injected-bundle; do
     [ -d "$bundle" ] && export WEBKIT_INJECTED_BUNDLE_PATH="$bundle"
   done

@@ -10,8 +10,8 @@
 # - WebKitGTK starts its helpers from a directory compiled into the library; the copy here
 #   names the same directory relative to the working directory, which AppRun sets to
 #   APPDIR/usr (same length, so the library's layout is untouched);
-# - AppRun points GIO modules, GSettings schemas, GdkPixbuf loaders and GStreamer plugins
-#   at the AppDir (see write-apprun.sh).
+# - AppRun points GIO modules, GSettings schemas and GdkPixbuf loaders at the AppDir (see
+#   build-appimage.sh). No GStreamer plugins are bundled: the camera uses the system's.
 set -euo pipefail
 appdir=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -95,7 +95,6 @@ if [ -n "$webkit" ]; then
   # modules (built for its own GdkPixbuf) out of the process.
   mkdir -p "$lib/gdk-pixbuf"
   : >"$lib/gdk-pixbuf/loaders.cache"
-  mkdir -p "$lib/gstreamer-1.0"
 
   for file in "${extra_elf[@]}"; do bundle_needs_of "$file"; done
 
