@@ -17,10 +17,10 @@ function median(values) {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
-// In the page: the time of every key press and of the frame after a cart row appears.
+// In the page: the time of every character typed and of the frame after a cart row appears.
 const INSTALL_PROBES = `
   const probe = (window.__scanBench = { lastKey: 0, lineAt: 0, rows: 0 });
-  window.addEventListener('keydown', () => (probe.lastKey = performance.now()), true);
+  window.addEventListener('input', () => (probe.lastKey = performance.now()), true);
   probe.rows = document.querySelectorAll('.cart-row').length;
   new MutationObserver(() => {
     const rows = document.querySelectorAll('.cart-row').length;

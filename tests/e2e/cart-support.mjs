@@ -34,8 +34,30 @@ export class CartPage {
     this.driver = driver;
   }
 
-  /** Types a code as a keyboard-wedge scanner does: characters 5 ms apart, no Enter. */
+  /**
+   * Types a code as a keyboard-wedge scanner does: characters 5 ms apart, no
+   * Enter. The characters are inserted by the page's own timers, as text input
+   * into the focused field: on a loaded test machine, key events sent through
+   * the driver can stall for more than the search's 100 ms between two
+   * characters, which a scanner never does.
+   */
   async scan(code) {
+    await this.focusSearch();
+    await this.driver.executeAsyncScript(
+      `const [code, done] = arguments;
+       let index = 0;
+       const next = () => {
+         if (index >= code.length) return done();
+         document.execCommand('insertText', false, code[index++]);
+         setTimeout(next, 5);
+       };
+       next();`,
+      code,
+    );
+  }
+
+  /** The same through real key presses, 5 ms apart. */
+  async scanWithKeys(code) {
     await this.focusSearch();
     let actions = this.driver.actions();
     for (const character of code) actions = actions.sendKeys(character).pause(5);

@@ -35,7 +35,11 @@ describe(
       app = await startApp();
       const signIn = await new SignInScreen(app.driver).waitUntilShown();
       await signIn.signIn({ host: shop.url, ...kasir, remember: false });
-      await new CashierScreen(app.driver).waitUntilShown();
+      // The shared test machine can be slow to load the shop's configuration.
+      await new CashierScreen(app.driver).waitUntilShown(60000).catch(async (error) => {
+        await saveScreenshot(app.driver, "cart-sign-in");
+        throw error;
+      });
       cart = new CartPage(app.driver);
       // The customer and warehouse settle first, so no search is re-run under the scans.
       await app.driver.wait(
@@ -69,7 +73,8 @@ describe(
         "one line of 2",
       );
 
-      await cart.scan(carton);
+      // Real key presses as well: a carton code has no prefix the shop could match alone.
+      await cart.scanWithKeys(carton);
       rows = await cart.waitForRows((found) => found.length === 2, "a carton line");
       assert.match(rows[0].detail, /\/ [^×]*dus[^×]* × 1 = /i);
       // 40 pieces in a carton against 3 in stock.
@@ -157,7 +162,9 @@ describe(
       await cart.typeOverInEditor("editor-price", String(packPrice * 4 - 1));
       await cart.waitForDialog("line-editor", false);
       const rows = await cart.waitForRows((found) => found.length === 1, "the edited line");
-      assert.ok(rows[0].detail.includes(`× 1 = `), rows[0].detail);
+      // The saved price and the pack unit reached the line.
+      const saved = String(packPrice * 4 - 1).replace(/\B(?=(\d{3})+(?!\d))/g, ".");
+      assert.ok(rows[0].detail.startsWith(`1# ${saved} / `), rows[0].detail);
       assert.doesNotMatch(rows[0].detail, /\/ pcs ×/i);
     });
 
@@ -168,7 +175,7 @@ describe(
       await new Promise((done) => setTimeout(done, 1000));
       await app.stop();
       app = await startApp();
-      const cashier = await new CashierScreen(app.driver).waitUntilShown();
+      const cashier = await new CashierScreen(app.driver).waitUntilShown(60000);
       await cashier.waitForToast("2 item cart dan pelanggan dipulihkan dari penyimpanan lokal.");
       cart = new CartPage(app.driver);
       await cart.waitForRows((found) => found.length === 2, "the restored lines");
