@@ -113,3 +113,14 @@ if [ -n "$webkit" ]; then
 fi
 
 for file in "$exe" "${extra_elf[@]}" "$lib"/*.so*; do set_runpath "$file"; done
+
+# What makes the AppImage portable: every library a bundled file needs is in the AppDir or
+# is one the target is expected to have.
+for file in "$exe" "${extra_elf[@]}" "$lib"/*.so*; do
+  while read -r name; do
+    [ -e "$lib/$name" ] || is_excluded "$name" || die "$file needs $name, which is not bundled"
+  done < <(readelf -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+done
+for name in "${excluded[@]}"; do
+  [ ! -e "$lib/$name" ] || die "$name is bundled but belongs to the target system"
+done
