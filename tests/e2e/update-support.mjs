@@ -61,6 +61,8 @@ export async function startUpdateServer(settings, release) {
   // Makes sure this CA is the trusted one (a no-op when it already is).
   execFileSync(join(repoRoot, "tools", "test-ca.sh"), [caDir], { stdio: "ignore" });
   const requests = [];
+  // Requests whose answer has been sent in full, in that order.
+  const answered = [];
   const files = new Map(
     [release.manifest, release.appimage, release.deb].map((f) => [
       `/desktop-updates/${basename(f)}`,
@@ -71,6 +73,7 @@ export async function startUpdateServer(settings, release) {
     { key: readFileSync(join(caDir, "server.key")), cert: readFileSync(join(caDir, "server.crt")) },
     async (req, res) => {
       requests.push(`${req.method} ${req.url}`);
+      res.once("finish", () => answered.push(`${req.method} ${req.url}`));
       const file = files.get(req.url);
       if (req.method !== "GET" || !file) {
         res.writeHead(404).end();
@@ -78,7 +81,9 @@ export async function startUpdateServer(settings, release) {
       }
       const size = statSync(file).size;
       res.writeHead(200, { "Content-Type": "application/octet-stream", "Content-Length": size });
-      const stream = createReadStream(file, { highWaterMark: 64 * 1024 });
+      // About 50 paced chunks whatever the size: long enough to watch, short enough to finish.
+      const chunkSize = Math.max(64 * 1024, Math.ceil(size / 50));
+      const stream = createReadStream(file, { highWaterMark: chunkSize });
       for await (const chunk of stream) {
         if (!res.write(chunk)) await new Promise((r) => res.once("drain", r));
         if (file !== release.manifest) await sleep(40);
@@ -92,6 +97,7 @@ export async function startUpdateServer(settings, release) {
   });
   return {
     requests,
+    answered,
     close: () =>
       new Promise((r) => {
         server.close(r);

@@ -51,6 +51,13 @@ function stopProcess(child) {
   return waitFor(() => child.exitCode !== null || child.signalCode !== null, 20000, "exit");
 }
 
+// Resolves once the page has handled what is queued and painted twice.
+async function nextFrames(app) {
+  await app.driver.executeAsyncScript(
+    "const done = arguments[0]; setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(() => done())), 0);",
+  );
+}
+
 async function dialogText(app) {
   return app.driver.executeScript(
     "return document.querySelector('[data-testid=update-dialog]')?.innerText ?? null",
@@ -120,6 +127,8 @@ describe("packaging and self-update", () => {
       const appProcess = processes().find((p) => p.ppid === child.pid);
       assert.ok(appProcess, "the runtime starts the app as its child");
       assert.equal(environmentOf(appProcess.pid).APPIMAGE, installed);
+      // The runtime really extracted (its APPDIR is the extraction directory, not a mount).
+      assert.match(environmentOf(appProcess.pid).APPDIR, /\/appimage_extracted_ruvel_[^/]+$/);
       assert.deepEqual(await app.invoke("automatic_updates_supported", {}), {
         ok: true,
         value: true,
@@ -146,15 +155,20 @@ describe("packaging and self-update", () => {
         });
         [...document.querySelectorAll("[data-testid=update-dialog] button")]
           .find((b) => b.textContent === "Update sekarang").click();`);
-      // Watch the download until the page goes away with the restart.
+      // Watch the download until the page goes away with the restart; a failed install
+      // leaves the page in place, and the wait ends with what the dialog showed.
       let seen = [];
       let sawDownloading = false;
+      let lastText = "";
+      const watchUntil = Date.now() + 180000;
       for (;;) {
+        assert.ok(Date.now() < watchUntil, `the app did not restart: ${lastText}`);
         try {
           const state = await app.driver.executeScript(
             "return { progress: window.__progress, text: document.querySelector('[data-testid=update-dialog]')?.innerText ?? '' }",
           );
           seen = state.progress;
+          lastText = state.text;
           if (/Mengunduh pembaruan…/.test(state.text)) sawDownloading = true;
         } catch {
           break;
@@ -162,6 +176,7 @@ describe("packaging and self-update", () => {
         await sleep(50);
       }
       app.detach();
+      const downloadRequest = `GET /desktop-updates/${next.appimage.split("/").pop()}`;
       const size = statSync(next.appimage).size;
       assert.ok(sawDownloading, "the dialog shows the download");
       assert.deepEqual(seen[0], { event: "Started", contentLength: size });
@@ -187,9 +202,20 @@ describe("packaging and self-update", () => {
           "the file is the new release",
         );
         assert.equal(statSync(installed).mode & 0o777, 0o755);
-        // The manifest names the running version now: nothing more is offered.
-        await sleep(3000);
-        assert.equal(await dialogText(restarted), null);
+        // The manifest names the running version now: once the restarted app's own check
+        // has been answered and the page has drawn what it got, nothing is offered.
+        const manifest = `GET /desktop-updates/${next.manifest.split("/").pop()}`;
+        const afterDownload = () => server.answered.slice(server.answered.indexOf(downloadRequest));
+        await waitFor(
+          () => afterDownload().includes(manifest),
+          60000,
+          "the restarted app's update check",
+        );
+        // The answer is checked and handed to the page within a few frames; watch those.
+        for (let frame = 0; frame < 10; frame += 1) {
+          await nextFrames(restarted);
+          assert.equal(await dialogText(restarted), null);
+        }
         const downloads = server.requests.filter((r) => r.endsWith(".AppImage"));
         assert.deepEqual(downloads, [`GET /desktop-updates/${next.appimage.split("/").pop()}`]);
         await waitFor(() => visibleWindowsTitled("Ruvel POS").length === 1, 30000, "one window");
