@@ -13,7 +13,6 @@ import {
 } from "lucide-react";
 import { useEffect } from "react";
 import { addKeyRules } from "../core/keys/dispatcher";
-import { onSessionReset } from "../core/frame/sessionReset";
 import { togglePanel } from "../core/frame/windowChrome";
 import { returnFocus, setHomeFocus } from "../core/ui/dialogs/stack";
 import { useChromeStore } from "../core/state/chrome";
@@ -52,6 +51,10 @@ import { CartSummary } from "./cart/CartSummary";
 import { cartKeyRules } from "./cart/cartKeys";
 import { askClearCart, followCartLength, useCartUi } from "./cart/cartState";
 import { LineEditor } from "./editor/LineEditor";
+import { PaymentDialog } from "./checkout/PaymentDialog";
+import { openPayment } from "./checkout/checkoutActions";
+import { checkoutKeyRules } from "./checkout/checkoutKeys";
+import { startCheckout } from "./checkout/startCheckout";
 import { editorKeyRules } from "./editor/editorKeys";
 import { ProductSearchField } from "./search/ProductSearchField";
 import { PRODUCT_SEARCH_SELECTOR } from "./search/focus";
@@ -61,6 +64,8 @@ import { CustomerSearchField } from "./customers/CustomerSearchField";
 import { openCustomerForm } from "./customers/customerForm";
 import { resetCustomer } from "./customers/customerSearch";
 import { startCustomers } from "./customers/startCustomers";
+import { toggleCatalogue } from "./catalogue/catalogueState";
+import { startCatalogue } from "./catalogue/startCatalogue";
 
 // The cashier column's layout. The search, cart, checkout and register
 // features fill these places in; until then their buttons are present and idle.
@@ -116,13 +121,12 @@ export function CashierScreen() {
     const stops = [
       addKeyRules(cartKeyRules),
       addKeyRules(editorKeyRules),
+      addKeyRules(checkoutKeyRules),
+      startCheckout(),
       startProductSearch(),
       startCustomers(),
+      startCatalogue(),
       followCartLength(),
-      // The staff note is the shop's business like the customer note.
-      onSessionReset((reset) => {
-        if (reset.kind === "shopChange") useWorkStore.setState({ staffNote: "" });
-      }),
     ];
     return () => {
       for (const stop of stops) stop();
@@ -177,6 +181,7 @@ export function CashierScreen() {
               type="button"
               className={`tab-button${panel === "products" ? " active" : ""}`}
               title={PRODUCTS_TITLE}
+              onClick={() => void toggleCatalogue()}
             >
               {PRODUCTS}
             </button>
@@ -240,7 +245,13 @@ export function CashierScreen() {
             <button type="button" className="secondary">
               {OPEN_ORDERS}
             </button>
-            <button type="button" className="primary pay" title={PAYMENT_TITLE} disabled={empty}>
+            <button
+              type="button"
+              className="primary pay"
+              title={PAYMENT_TITLE}
+              disabled={empty}
+              onClick={() => void openPayment()}
+            >
               <CreditCard size={16} aria-hidden="true" />
               {PAYMENT}
             </button>
@@ -249,6 +260,7 @@ export function CashierScreen() {
       </section>
       <CartDialogs />
       <LineEditor />
+      <PaymentDialog />
       <CustomerFormDialog />
     </div>
   );

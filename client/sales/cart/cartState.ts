@@ -1,5 +1,6 @@
 import { create } from "zustand";
 import type { CartLine } from "../../core/records/cartLine";
+import { onSessionReset } from "../../core/frame/sessionReset";
 import { useWorkStore } from "../../core/state/work";
 import { commitQty, mergeCartLine, stepQty, typeQty } from "./cartModel";
 
@@ -149,3 +150,11 @@ export function followCartLength(): () => void {
     if (clamped !== active) useCartUi.setState({ active: clamped });
   });
 }
+
+// Re-authentication keeps what the cashier was doing; any other session change
+// closes the cart's questions, and another shop takes its staff note with it.
+onSessionReset((reset) => {
+  if (reset.kind === "reauth") return;
+  useCartUi.setState({ active: 0, pending: {}, removing: null, clearing: false, notesOpen: false });
+  if (reset.kind === "shopChange") useWorkStore.setState({ staffNote: "" });
+});

@@ -1,5 +1,6 @@
 import { create } from "zustand";
 import type { CartLine } from "../../core/records/cartLine";
+import { onSessionReset } from "../../core/frame/sessionReset";
 import { addCartLine, removeLine, replaceLine } from "../cart/cartState";
 import { useProductSearch, type PickOrigin } from "../search/searchState";
 import { checkLineForSave } from "./lineEditorModel";
@@ -67,3 +68,8 @@ export function editCartLine(line: CartLine | null, origin?: PickOrigin): void {
   if (!line) return;
   openLineEditor(line, false, origin ?? useProductSearch.getState().origin);
 }
+
+// A line of another session's cart is never saved into the next one.
+onSessionReset((reset) => {
+  if (reset.kind !== "reauth") closeLineEditor();
+});
