@@ -12,6 +12,7 @@ import {
   Warehouse,
 } from "lucide-react";
 import { useEffect } from "react";
+import { showAddProductModeSetting } from "./search/AddProductModeSetting";
 import { addKeyRules } from "../core/keys/dispatcher";
 import { togglePanel } from "../core/frame/windowChrome";
 import { returnFocus, setHomeFocus } from "../core/ui/dialogs/stack";
@@ -127,6 +128,7 @@ export function CashierScreen() {
       startCustomers(),
       startCatalogue(),
       followCartLength(),
+      showAddProductModeSetting(),
     ];
     return () => {
       for (const stop of stops) stop();

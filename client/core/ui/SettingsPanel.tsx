@@ -4,6 +4,7 @@ import { manualUpdateCheck } from "../frame/updateFlow";
 import { closePanel, toggleFullscreen } from "../frame/windowChrome";
 import { useChromeStore } from "../state/chrome";
 import { CloseButton } from "./CloseButton";
+import { settingsSections } from "./settingsSections";
 import {
   CHECK_UPDATES,
   CHECKING,
@@ -33,8 +34,8 @@ export function SettingsSection({ title, children }: { title: string; children: 
   );
 }
 
-/** The settings side panel; other features add their sections through `sections`. */
-export function SettingsPanel({ sections }: { sections?: ReactNode }) {
+/** The settings side panel; features add their sections through `addSettingsSection`. */
+export function SettingsPanel() {
   const theme = useChromeStore((state) => state.theme);
   const fullscreen = useChromeStore((state) => state.fullscreen);
   const version = useChromeStore((state) => state.installedVersion);
@@ -53,7 +54,9 @@ export function SettingsPanel({ sections }: { sections?: ReactNode }) {
         <CloseButton onClick={closePanel} />
       </header>
       <div className="side-panel-body">
-        {sections}
+        {settingsSections().map(({ key, Section }) => (
+          <Section key={key} />
+        ))}
         <SettingsSection title={THEME_TITLE}>
           <select
             name="theme"

@@ -5,6 +5,7 @@ import {
   ADD_MODE_EDIT_HINT,
   ADD_MODE_HEADING,
 } from "../texts";
+import { addSettingsSection } from "../../core/ui/settingsSections";
 import { setAddProductMode, useAddProductMode, type AddProductMode } from "./addProductMode";
 
 const CHOICES: Array<{ mode: AddProductMode; label: string; hint: string }> = [
@@ -35,4 +36,9 @@ export function AddProductModeSetting() {
       ))}
     </fieldset>
   );
+}
+
+/** Shows the choice first in the settings panel; returns a function that removes it. */
+export function showAddProductModeSetting(): () => void {
+  return addSettingsSection({ order: 10, key: "add-product-mode", Section: AddProductModeSetting });
 }
