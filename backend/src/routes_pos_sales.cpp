@@ -192,6 +192,19 @@ Reply submit(Ctx& ctx) {
     product_tax += l.item_tax;
   }
   const std::int64_t grand_total = money(grand);
+  // The client's own figures must agree with ours: a pricing fault on either
+  // side would otherwise be booked silently.
+  for (const char* field : {"total", "grand_total"}) {
+    if (!in.has(field)) continue;
+    const std::string sent = trim(in.get(field));
+    if (sent.empty() || to_i64(sent, -1) != grand_total) {
+      refuse(422,
+             std::string("Total penjualan tidak cocok: aplikasi mengirim Rp") +
+                 (sent.empty() ? "-" : sent) + ", server menghitung Rp" +
+                 format_amount(grand_total) + ". Periksa harga di cart lalu kirim ulang.",
+             "total_mismatch");
+    }
+  }
 
   // Payments: amount is what was handed over, balance_amount the change on it.
   json payments = in.has("payments") ? parse_list(in, "payments", "pembayaran") : json::array();
@@ -224,6 +237,18 @@ Reply submit(Ctx& ctx) {
     pays.push_back({code, tendered, change, tendered - change,
                     as_text(pj.value("payment_note", json())), mid, bypass, reason, file});
     booked_total += tendered - change;
+  }
+  if (in.has("paid")) {
+    std::int64_t tendered_total = 0;
+    for (const auto& pay : pays) tendered_total += pay.tendered;
+    const std::string sent = trim(in.get("paid"));
+    if (sent.empty() || to_i64(sent, -1) != tendered_total) {
+      refuse(422,
+             std::string("Jumlah dibayar tidak cocok: aplikasi mengirim Rp") +
+                 (sent.empty() ? "-" : sent) + ", rincian pembayaran berjumlah Rp" +
+                 format_amount(tendered_total) + ".",
+             "paid_mismatch");
+    }
   }
   // Never book more than the sale is worth: the excess is change.
   if (booked_total > grand_total) {
@@ -264,6 +289,11 @@ Reply submit(Ctx& ctx) {
   const std::int64_t sale_id = db.last_id();
   const std::string reference = make_reference("SL", sale_id);
   db.run("UPDATE sales SET reference_no=? WHERE id=?", reference, sale_id);
+  // Lets a test check its sales against the keys it sent.
+  const std::string idem_key = trim(ctx.req.get_header_value("Idempotency-Key"));
+  if (!idem_key.empty()) {
+    db.run("INSERT INTO sale_keys(sale_id, idem_key) VALUES(?,?)", sale_id, idem_key);
+  }
 
   for (const auto& l : lines) {
     const json& s = l.src;

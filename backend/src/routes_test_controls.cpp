@@ -41,14 +41,21 @@ void routes_test_controls(App& app, httplib::Server& server) {
         r.remaining = static_cast<int>(to_i64(p.value("count", json(1)), 1));
         r.delay_ms = static_cast<int>(to_i64(p.value("delay_ms", json(3000)), 3000));
         r.status = static_cast<int>(to_i64(p.value("status", json(500)), 500));
+        r.every = static_cast<int>(to_i64(p.value("every", json(1)), 1));
+        r.share = num(p.value("share", json(1)), 1.0);
+        r.seed = static_cast<std::uint64_t>(to_i64(p.value("seed", json(1)), 1));
         if (p.contains("body")) {
           r.body = p["body"].is_string() ? json::parse(p["body"].get<std::string>(), nullptr, false)
                                          : p["body"];
           if (r.body.is_discarded()) r.body = nullptr;
         }
-        if (r.path.empty() || r.remaining < 1 ||
-            (r.mode != "slow" && r.mode != "fail" && r.mode != "drop" && r.mode != "drop_before")) {
-          refuse(422, "path, mode (slow|fail|drop|drop_before) dan count >= 1 wajib diisi.",
+        const bool known = r.mode == "slow" || r.mode == "fail" || r.mode == "fail_after" ||
+                           r.mode == "drop" || r.mode == "drop_before";
+        if (r.path.empty() || r.remaining < 1 || !known || r.every < 1 || !(r.share > 0.0) ||
+            r.share > 1.0) {
+          refuse(422,
+                 "path, mode (slow|fail|fail_after|drop|drop_before), count >= 1, every >= 1 "
+                 "dan share (0..1] wajib diisi.",
                  "validation_error");
         }
         std::int64_t id = ctx.app.tc.add(r);
@@ -79,6 +86,23 @@ void routes_test_controls(App& app, httplib::Server& server) {
                                         static_cast<size_t>(to_i64(ctx.in.q("limit"), 200)));
         std::int64_t last = rows.empty() ? to_i64(ctx.in.q("since"), 0) : to_i64(rows.back()["id"]);
         return plain({{"success", true}, {"requests", rows}, {"last_id", last}});
+      },
+      kControl);
+
+  // Stored sales by the Idempotency-Key they were sent with (all keyed sales
+  // without a key), so a test can check for exactly one sale per checkout.
+  app.get(
+      server, "/__test/sales",
+      [](Ctx& ctx) -> Reply {
+        const std::string key = ctx.in.q("idempotency_key");
+        std::lock_guard<std::mutex> lock(ctx.app.mu);
+        json rows = ctx.app.db.all(
+            "SELECT s.id, s.reference_no, k.idem_key AS idempotency_key, s.customer_id, "
+            "s.warehouse_id, s.grand_total, s.paid, s.payment_status, s.due_date, s.created_by "
+            "FROM sale_keys k JOIN sales s ON s.id=k.sale_id WHERE ?='' OR k.idem_key=? "
+            "ORDER BY s.id",
+            key, key);
+        return plain({{"success", true}, {"count", rows.size()}, {"sales", rows}});
       },
       kControl);
 

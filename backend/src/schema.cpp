@@ -29,6 +29,7 @@ CREATE TABLE IF NOT EXISTS products(id INTEGER PRIMARY KEY, code TEXT, name TEXT
   end_date TEXT, featured INTEGER DEFAULT 0, views INTEGER DEFAULT 0, alert_quantity REAL,
   tax_rate_id INTEGER, shape INTEGER DEFAULT 0);
 CREATE INDEX IF NOT EXISTS products_code ON products(code);
+CREATE INDEX IF NOT EXISTS products_image ON products(image);
 CREATE TABLE IF NOT EXISTS product_units(id INTEGER PRIMARY KEY, product_id INTEGER,
   unit_id INTEGER, konversi REAL, price INTEGER, barcode TEXT);
 CREATE INDEX IF NOT EXISTS product_units_product ON product_units(product_id);
@@ -54,6 +55,8 @@ CREATE TABLE IF NOT EXISTS sales(id INTEGER PRIMARY KEY, reference_no TEXT, date
   register_id INTEGER, hash TEXT, points INTEGER DEFAULT 0);
 CREATE INDEX IF NOT EXISTS sales_date ON sales(date);
 CREATE INDEX IF NOT EXISTS sales_customer ON sales(customer_id);
+CREATE TABLE IF NOT EXISTS sale_keys(sale_id INTEGER PRIMARY KEY, idem_key TEXT);
+CREATE INDEX IF NOT EXISTS sale_keys_key ON sale_keys(idem_key);
 CREATE TABLE IF NOT EXISTS sale_items(id INTEGER PRIMARY KEY, sale_id INTEGER,
   product_id INTEGER, product_code TEXT, product_name TEXT, product_type TEXT, txn_kind TEXT,
   option_id TEXT, quantity REAL, unit_quantity REAL, unit_price REAL, net_unit_price REAL,

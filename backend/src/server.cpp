@@ -402,7 +402,23 @@ void App::serve(const httplib::Request& req, httplib::Response& res, const Handl
     res.set_header("Cache-Control", "no-store");
     res.set_content(header_json_text(reply.body), "application/json; charset=utf-8");
   }
-  if (record_id) tc.finish(record_id, reply.status, fault ? fault->mode : "");
+  // "fail_after": the work is done and committed, but the client hears a failure.
+  if (fault && fault->mode == "fail_after") {
+    res.status = fault->status;
+    res.set_content(
+        header_json_text(fault->body.is_null()
+                             ? json{{"success", false},
+                                    {"status", "error"},
+                                    {"message", "Gangguan uji: server menjawab " +
+                                                    std::to_string(fault->status) + "."},
+                                    {"error", "test_fault"}}
+                             : fault->body),
+        "application/json; charset=utf-8");
+  }
+  if (record_id) {
+    tc.finish(record_id, fault && fault->mode == "fail_after" ? fault->status : reply.status,
+              fault ? fault->mode : "");
+  }
   if (fault && fault->mode == "drop") drop_connection(req);
 }
 

@@ -23,6 +23,10 @@ std::optional<FaultRule> TestControls::take(const std::string& method, const std
   for (auto it = rules_.begin(); it != rules_.end(); ++it) {
     if (!it->method.empty() && it->method != method) continue;
     if (!path_matches(it->path, path)) continue;
+    it->seen += 1;
+    if (it->seen % it->every != 0) continue;
+    if (it->share < 1.0 && std::uniform_real_distribution<double>(0.0, 1.0)(it->rng) >= it->share)
+      continue;
     FaultRule copy = *it;
     if (--it->remaining <= 0) rules_.erase(it);
     return copy;
@@ -33,6 +37,7 @@ std::optional<FaultRule> TestControls::take(const std::string& method, const std
 std::int64_t TestControls::add(FaultRule rule) {
   std::lock_guard<std::mutex> lock(mu_);
   rule.id = next_rule_++;
+  rule.rng.seed(rule.seed);
   rules_.push_back(rule);
   return rule.id;
 }
@@ -51,6 +56,10 @@ nlohmann::json TestControls::faults() {
                    {"method", r.method},
                    {"mode", r.mode},
                    {"remaining", r.remaining},
+                   {"every", r.every},
+                   {"share", r.share},
+                   {"seed", r.seed},
+                   {"seen", r.seen},
                    {"delay_ms", r.delay_ms},
                    {"status", r.status}});
   }

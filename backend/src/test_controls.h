@@ -7,6 +7,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,13 @@ struct FaultRule {
   std::int64_t id = 0;
   std::string path;    // exact path, "prefix*" or a regular expression starting with "^"
   std::string method;  // empty: any method
-  std::string mode;    // "slow", "fail", "drop", "drop_before"
-  int remaining = 1;
+  std::string mode;    // "slow", "fail", "fail_after", "drop", "drop_before"
+  int remaining = 1;   // uses left
+  int every = 1;       // applies to every n-th matching request only
+  double share = 1.0;  // and then to this share of them, drawn from a seeded generator
+  std::uint64_t seed = 1;
+  std::int64_t seen = 0;  // matching requests so far
+  std::mt19937_64 rng;
   int delay_ms = 0;
   int status = 500;
   nlohmann::json body;  // answer of "fail" (default: an Indonesian error envelope)

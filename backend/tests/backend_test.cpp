@@ -1,6 +1,7 @@
 // The demo backend against its own contract, over HTTPS on loopback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -713,6 +714,118 @@ TEST_F(ShopTest, TestControlsFailDropAndRecord) {
   EXPECT_DOUBLE_EQ(stock_of(product["id"].get<std::int64_t>()),
                    product["available_stock"].get<double>());
   EXPECT_EQ(api_->get("/go-api/pos/register-summary").body["has_open_register"], false);
+}
+
+TEST_F(ShopTest, SaleFiguresMustMatchTheBackends) {
+  open_register();
+  json product = ruvel::test::find_stocked_product(*api_, 2);
+  ASSERT_TRUE(product.is_object());
+  const auto pid = product["id"].get<std::int64_t>();
+  const auto price = product["unit_price"].get<std::int64_t>();
+  const double before = stock_of(pid);
+  json lines = json::array({ruvel::test::sale_line(product, 1)});
+  json pays = json::array({{{"paid_by", "cash"}, {"amount", price}, {"balance_amount", 0}}});
+
+  struct Case {
+    const char* field;
+    std::string value;
+    const char* code;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"total", std::to_string(price - 1), "total_mismatch", "Total penjualan tidak cocok"},
+      {"grand_total", std::to_string(price + 500), "total_mismatch", "Total penjualan tidak cocok"},
+      {"total", "", "total_mismatch", "Total penjualan tidak cocok"},
+      {"paid", std::to_string(price * 2), "paid_mismatch", "Jumlah dibayar tidak cocok"},
+  };
+  for (const auto& c : cases) {
+    auto fields = ruvel::test::sale_fields(lines, pays);
+    for (auto& [name, value] : fields) {
+      if (name == c.field) value = c.value;
+    }
+    Resp r = api_->post_form("/go-api/pos/sales", ruvel::test::form(fields),
+                             std::string("desktop-sale-mismatch-") + c.field + c.value);
+    EXPECT_EQ(r.status, 422) << c.field << " " << r.raw;
+    EXPECT_EQ(r.body["error"], c.code) << r.raw;
+    EXPECT_NE(r.message().find(c.text), std::string::npos) << r.raw;
+  }
+  // Nothing was stored; the agreeing sale goes through.
+  EXPECT_DOUBLE_EQ(stock_of(pid), before);
+  Resp good = cash_sale(product, 1, price, "desktop-sale-agrees");
+  EXPECT_EQ(good.status, 200) << good.raw;
+}
+
+TEST_F(ShopTest, FaultsAfterStoringSharesAndStoredSalesByKey) {
+  open_register();
+  json product = ruvel::test::find_stocked_product(*api_, 3);
+  ASSERT_TRUE(product.is_object());
+  const auto pid = product["id"].get<std::int64_t>();
+  const auto price = product["unit_price"].get<std::int64_t>();
+  const double before = stock_of(pid);
+
+  // fail_after: stored, but the client hears a 500; the retry replays the stored answer.
+  ASSERT_EQ(api_->control("POST", "/__test/faults",
+                          {{"path", "/go-api/pos/sales"}, {"mode", "fail_after"}})
+                .status,
+            200);
+  Resp failed = cash_sale(product, 1, price, "desktop-sale-after");
+  EXPECT_EQ(failed.status, 500) << failed.raw;
+  EXPECT_EQ(failed.body["success"], false);
+  EXPECT_DOUBLE_EQ(stock_of(pid), before - 1);
+  Resp retry = cash_sale(product, 1, price, "desktop-sale-after");
+  ASSERT_EQ(retry.status, 200) << retry.raw;
+
+  Resp stored = api_->control("GET", "/__test/sales?idempotency_key=desktop-sale-after");
+  ASSERT_EQ(stored.body["count"], 1) << stored.raw;
+  EXPECT_EQ(stored.body["sales"][0]["id"], retry.body["sale_id"]);
+  EXPECT_EQ(stored.body["sales"][0]["grand_total"], price);
+  EXPECT_EQ(api_->control("GET", "/__test/sales?idempotency_key=desktop-sale-none").body["count"],
+            0);
+
+  // every: only every 3rd matching request fails.
+  ASSERT_EQ(api_->control("DELETE", "/__test/faults").status, 200);
+  ASSERT_EQ(api_->control("POST", "/__test/faults",
+                          {{"path", "/go-api/health"},
+                           {"mode", "fail"},
+                           {"status", 503},
+                           {"every", 3},
+                           {"count", 100}})
+                .status,
+            200);
+  std::vector<int> statuses;
+  for (int i = 0; i < 6; ++i) statuses.push_back(api_->get("/go-api/health").status);
+  EXPECT_EQ(statuses, (std::vector<int>{200, 200, 503, 200, 200, 503}));
+
+  // share: a seeded share of requests; the same seed picks the same requests.
+  auto pattern = [&](int seed) {
+    EXPECT_EQ(api_->control("DELETE", "/__test/faults").status, 200);
+    EXPECT_EQ(api_->control("POST", "/__test/faults",
+                            {{"path", "/go-api/health"},
+                             {"mode", "fail"},
+                             {"share", 0.3},
+                             {"seed", seed},
+                             {"count", 1000}})
+                  .status,
+              200);
+    std::string out;
+    for (int i = 0; i < 60; ++i) out += api_->get("/go-api/health").status == 200 ? '.' : 'x';
+    return out;
+  };
+  const std::string first = pattern(7);
+  EXPECT_EQ(pattern(7), first);
+  const auto failures = std::count(first.begin(), first.end(), 'x');
+  EXPECT_GT(failures, 5) << first;
+  EXPECT_LT(failures, 35) << first;
+
+  // Bad rules are refused.
+  EXPECT_EQ(api_->control("POST", "/__test/faults",
+                          {{"path", "/go-api/health"}, {"mode", "fail"}, {"share", 0}})
+                .status,
+            422);
+  EXPECT_EQ(api_->control("POST", "/__test/faults",
+                          {{"path", "/go-api/health"}, {"mode", "fail"}, {"every", 0}})
+                .status,
+            422);
 }
 
 TEST_F(ShopTest, ExpensesAndSalesList) {
