@@ -32,6 +32,8 @@ interface ModalProps {
   closeButton?: boolean;
   /** Where focus goes when the dialog closes; the scan field when absent. */
   returnFocusTo?: () => HTMLElement | null | undefined;
+  /** False for forms a stray click must not throw away (the payment form). */
+  backdropCloses?: boolean;
 }
 
 /** One layer of the dialog stack: focus kept inside, inert while another lies above it. */
@@ -46,6 +48,7 @@ export function Modal({
   testId,
   closeButton = true,
   returnFocusTo,
+  backdropCloses = true,
 }: ModalProps) {
   const titleId = useId();
   const [layerId, setLayerId] = useState(0);
@@ -119,7 +122,7 @@ export function Modal({
         if (topLayer()?.id === layerId) rememberFocus(layerId, event.target);
       }}
       onMouseDown={(event) => {
-        if (event.target === event.currentTarget) requestClose();
+        if (event.target === event.currentTarget && backdropCloses) requestClose();
       }}
     >
       <section

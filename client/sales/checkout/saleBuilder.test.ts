@@ -59,16 +59,13 @@ describe("sale submission", () => {
     expect(buildSaleSubmission({ ...base, openOrderId: "12" }).deleteId).toBe("12");
   });
 
-  it("a hold and a sale share the line builder; only the tax differs", () => {
-    const cart = [testLine({ item_tax: 500, discount: 1000, unit_code: "PCS" })];
-    const [sold] = saleLines(cart);
-    const [held] = saleLines(cart, true);
-    expect({ ...held, item_tax: 0 }).toEqual(sold);
-    expect(held.item_tax).toBe(500);
+  it("a line carries its tax, so its parts add up to its subtotal", () => {
+    const [sold] = saleLines([testLine({ item_tax: 500, discount: 1000, unit_code: "PCS" })]);
     expect(sold).toMatchObject({
       net_unit_price: 10000,
       item_discount: 1000,
       discount: 0,
+      item_tax: 500,
       subtotal: 9500,
       product_unit_id: 1,
       product_unit_code: "PCS",

@@ -13,8 +13,12 @@ function present(...values: unknown[]): unknown {
   return values.find((value) => value !== undefined && value !== null && value !== "");
 }
 
-/** One sale line; a hold sends the line's own tax where a sale sends 0. */
-export function saleLine(line: CartLine, forHold = false): SaleLine {
+/**
+ * One sale line. The line's own tax travels with sales as well as holds: the
+ * subtotal includes it, and a line whose parts do not add up to its subtotal
+ * is refused by a backend that checks the total.
+ */
+export function saleLine(line: CartLine): SaleLine {
   return {
     product_id: line.id,
     product_code: readText(present(line.product_code, line.code)),
@@ -33,7 +37,7 @@ export function saleLine(line: CartLine, forHold = false): SaleLine {
     tax_rate_id: present(line.tax_rate_id) ?? null,
     discount: 0,
     item_discount: line.discount,
-    item_tax: forHold ? (line.item_tax ?? 0) : 0,
+    item_tax: line.item_tax ?? 0,
     subtotal: lineSubtotal(line),
     serial_no: line.serialNo,
     expired_product: line.expiredProduct,
@@ -44,8 +48,8 @@ export function saleLine(line: CartLine, forHold = false): SaleLine {
   };
 }
 
-export function saleLines(cart: readonly CartLine[], forHold = false): SaleLine[] {
-  return cart.map((line) => saleLine(line, forHold));
+export function saleLines(cart: readonly CartLine[]): SaleLine[] {
+  return cart.map((line) => saleLine(line));
 }
 
 /** Rows with a method and an amount, with their share of the change; never empty. */

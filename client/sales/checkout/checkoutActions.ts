@@ -1,0 +1,248 @@
+import { submitSale, saleIdOf, type SaleSubmission, type Session } from "../../core/api";
+import { updateCustomerPhone, checkCustomerPhone } from "../../core/api/customers";
+import { verifyPosBankMutation } from "../../core/api/bankMutations";
+import { KEY_PREFIX } from "../../core/api/idempotency";
+import { decodeCustomer } from "../../core/records/customer";
+import { readRecord, readText } from "../../core/records/read";
+import { showToast } from "../../core/state/chrome";
+import { useConfigStore } from "../../core/state/config";
+import { currentSession } from "../../core/state/currentSession";
+import { useWorkStore } from "../../core/state/work";
+import { newPaymentEntry } from "../../core/records/payment";
+import { cartTotals, isProblem, lineStatus } from "../cart/cartModel";
+import { checkCartStock } from "../cart/stockCheck";
+import { forgetLoadedOpenOrder, loadedOpenOrderId } from "../openOrders/openOrderLink";
+import {
+  chosenCustomer,
+  effectivePhone,
+  mutationDateOf,
+  resetForm,
+  closePayment,
+  useCheckout,
+} from "./checkoutState";
+import { failureText, refusalText } from "./failure";
+import { KeptKey } from "./keptKey";
+import { isMutationMissing, needsMutationCheck, remainingOf } from "./paymentModel";
+import { isValidPhone, normalizePhone } from "./phone";
+import { printSale, salePrinter } from "./printSale";
+import { buildSaleSubmission, resolveBiller } from "./saleBuilder";
+
+export const checkoutDeps = {
+  submitSale: (session: Session, sale: SaleSubmission) => submitSale(session, sale),
+  updateCustomerPhone: (session: Session, customerId: string, phone: string) =>
+    updateCustomerPhone(session, customerId, phone),
+  checkCustomerPhone: (session: Session, customerId: string, phone: string) =>
+    checkCustomerPhone(session, customerId, phone),
+  verifyPosBankMutation,
+  checkCartStock: () => checkCartStock(),
+  printSale,
+  salePrinter,
+};
+
+/** The sale's idempotency key, kept while the same sale is retried. */
+export const saleKey = new KeptKey(KEY_PREFIX.sale);
+
+const toast = (message: string) => showToast(message);
+
+/** F10 and the Payment button: refresh stock and costs, then open the form when nothing is a problem. */
+export async function openPayment(): Promise<void> {
+  const state = useCheckout.getState();
+  if (useWorkStore.getState().cart.length === 0 || state.stockChecking || state.open) return;
+  useCheckout.setState({ stockChecking: true });
+  toast("Memeriksa stok dan HPP terbaru…");
+  try {
+    const lines = await checkoutDeps.checkCartStock();
+    const problems = lines.filter((line) => isProblem(lineStatus(line))).length;
+    if (problems > 0) {
+      toast(`${problems} item perlu diperiksa: stok tidak cukup atau harga di bawah modal/HPP.`);
+      return;
+    }
+    if (useWorkStore.getState().cart.length === 0) return;
+    resetForm();
+    toast("");
+  } catch (failure) {
+    toast(failureText(failure, "Koreksi cart gagal."));
+  } finally {
+    useCheckout.setState({ stockChecking: false });
+  }
+}
+
+/** The "Cek Mutasi" button of a bank row. */
+export async function checkPaymentMutation(index: number): Promise<void> {
+  const row = useCheckout.getState().rows[index];
+  const session = currentSession();
+  if (!row || !session) return;
+  const date = mutationDateOf(row);
+  const sender = row.mutationSender.trim();
+  if (row.amount <= 0 || sender === "") {
+    toast("Jumlah, nama pengirim, dan tanggal wajib diisi.");
+    return;
+  }
+  const checking = { ...row, mutationChecking: true, mutationToken: "" };
+  const generation = useCheckout.getState().generation;
+  useCheckout.setState((state) => {
+    const rows = [...state.rows];
+    rows[index] = checking;
+    return { rows };
+  });
+  // The answer belongs to this row object: an edit, a removal or a close since then outdates it.
+  const settle = (change: Partial<typeof row>) => {
+    useCheckout.setState((state) => {
+      const at = state.rows.indexOf(checking);
+      if (at < 0 || state.generation !== generation) return {};
+      const rows = [...state.rows];
+      rows[at] = { ...checking, ...change, mutationChecking: false };
+      return { rows };
+    });
+  };
+  try {
+    const answer = readRecord(
+      await checkoutDeps.verifyPosBankMutation(session, {
+        bank: row.method,
+        amount: row.amount,
+        senderName: sender,
+        date,
+      }),
+    );
+    const current = useCheckout.getState();
+    if (current.rows.includes(checking) && current.generation === generation) {
+      toast(readText(answer.message) || "Mutasi ditemukan dan direservasi.");
+    }
+    settle({ mutationToken: readText(answer.verification_token) });
+  } catch (failure) {
+    const current = useCheckout.getState();
+    if (current.rows.includes(checking) && current.generation === generation) {
+      toast(failureText(failure, "Mutasi belum ditemukan."));
+    }
+    settle({ mutationToken: "" });
+  }
+}
+
+/** After a stored sale: the next customer starts from a clean screen. */
+function resetScreen(): void {
+  const config = useConfigStore.getState().config;
+  const fallback = decodeCustomer(config?.default_customer);
+  useWorkStore.setState({ customer: fallback ? { ...fallback } : null, note: "", staffNote: "" });
+  useWorkStore.getState().setCart([]);
+  forgetLoadedOpenOrder();
+  useCheckout.setState({ rows: [newPaymentEntry("CASH")], counts: [{}] });
+}
+
+async function updatePhoneFirst(session: Session, customerId: string): Promise<boolean> {
+  const state = useCheckout.getState();
+  const customer = chosenCustomer();
+  const phone = normalizePhone(effectivePhone(state));
+  if (!isValidPhone(phone)) {
+    useCheckout.setState({
+      phoneEdited: true,
+      phoneError: "Nomor HP/WA wajib diawali 08 dan minimal 10 digit.",
+    });
+    return false;
+  }
+  if (state.phoneChecking || state.phoneError !== "") {
+    useCheckout.setState({ phoneEdited: true });
+    return false;
+  }
+  if (phone === normalizePhone(customer?.phone ?? "")) return true;
+  useCheckout.setState({ saving: true });
+  try {
+    await checkoutDeps.updateCustomerPhone(session, customerId, phone);
+    const work = useWorkStore.getState();
+    if (work.customer) work.setCustomer({ ...work.customer, phone });
+    return true;
+  } catch (failure) {
+    useCheckout.setState({
+      phoneError: failureText(failure, "Gagal memperbarui nomor customer."),
+      saving: false,
+    });
+    return false;
+  }
+}
+
+/** "Proses Pembayaran" and Ctrl+Enter. One submission at a time, from the first check to the end of printing. */
+export async function submitCheckout(): Promise<void> {
+  const state = useCheckout.getState();
+  const config = useConfigStore.getState().config;
+  const customer = chosenCustomer();
+  const { warehouseId, billerId } = useConfigStore.getState();
+  const work = useWorkStore.getState();
+  if (state.submitting || state.saving || !config || !customer || warehouseId === "") return;
+  if (work.cart.length === 0) return;
+  const session = currentSession();
+  if (!session) return;
+  // Set before any await: a second press finds it at once.
+  useCheckout.setState({ submitting: true });
+  try {
+    if (isMutationMissing(state.rows, config.bank_mutation)) {
+      toast("Semua pembayaran bank wajib diverifikasi atau memiliki alasan bypass.");
+      return;
+    }
+    const total = cartTotals(work.cart).total;
+    const remaining = remainingOf(total, state.rows);
+    const customerId = readText(customer.id);
+    if (remaining > 0 && !(await updatePhoneFirst(session, customerId))) return;
+    const biller = resolveBiller(billerId, config);
+    if (biller === "") {
+      toast("Biller belum tersedia pada konfigurasi POS.");
+      return;
+    }
+    const current = useCheckout.getState();
+    const sale = buildSaleSubmission({
+      customerId,
+      warehouseId,
+      billerId: biller,
+      cart: useWorkStore.getState().cart,
+      rows: current.rows,
+      note: useWorkStore.getState().note,
+      staffNote: useWorkStore.getState().staffNote,
+      dueDate: remaining > 0 ? current.dueDate : "",
+      openOrderId: loadedOpenOrderId(),
+    });
+    const idempotencyKey = saleKey.keyFor(sale);
+    useCheckout.setState({ saving: true });
+    let answer: Record<string, unknown>;
+    try {
+      answer = readRecord(await checkoutDeps.submitSale(session, { ...sale, idempotencyKey }));
+    } catch (failure) {
+      toast(failureText(failure, "Penjualan gagal disimpan."));
+      return;
+    }
+    if (answer.success !== true) {
+      toast(refusalText(answer, "Penjualan gagal disimpan."));
+      return;
+    }
+    saleKey.drop();
+    const printer = checkoutDeps.salePrinter();
+    const saleId = saleIdOf(answer);
+    const reference = readText(answer.reference_no);
+    if (printer !== "" && saleId !== undefined) {
+      toast(`Penjualan ${reference} tersimpan · menyiapkan struk…`);
+      // The only print call site of checkout; the form stays up (and the cart
+      // takes no input) until the receipt is done and the screen is reset.
+      await checkoutDeps.printSale(saleId, printer);
+    } else if (printer !== "") {
+      toast(
+        `Penjualan ${reference} tersimpan, tetapi ID penjualan untuk mencetak tidak diterima server.`,
+      );
+    } else {
+      toast(
+        reference !== ""
+          ? `Penjualan berhasil · ${reference}. Printer belum dipilih.`
+          : "Penjualan berhasil. Printer belum dipilih.",
+      );
+    }
+    resetScreen();
+    closePayment();
+  } finally {
+    useCheckout.setState({ saving: false });
+    useCheckout.setState({ submitting: false });
+  }
+}
+
+/** Whether a row shows the mutation block. */
+export function rowNeedsMutation(index: number): boolean {
+  const row = useCheckout.getState().rows[index];
+  return (
+    row !== undefined && needsMutationCheck(row, useConfigStore.getState().config?.bank_mutation)
+  );
+}
