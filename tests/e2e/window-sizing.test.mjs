@@ -55,21 +55,28 @@ async function toggleSettings(app, open) {
   }
 }
 
-// The second start restores the session stored by the first.
+// Signs in to this backend whatever the session store holds (another test's shop, or this
+// test's first start): the stored session is dropped and the page starts again.
 async function signedIn(app, backend) {
-  const screen = await app.driver.wait(
-    until.elementLocated(By.css('form.signin-form, [data-testid="cashier-screen"]')),
+  const dropped = await app.invoke("secure_delete", { account: "session" });
+  assert.equal(dropped.ok, true, dropped.error);
+  await app.driver.executeScript("window.__beforeReload = true; location.reload();");
+  await app.driver.wait(
+    async () =>
+      (await app.driver.executeScript(
+        "return !window.__beforeReload && document.readyState === 'complete'",
+      )) === true,
     20000,
   );
-  if ((await screen.getTagName()) === "form") {
-    await new SignInScreen(app.driver).signIn({
-      host: backend.url,
-      username: "kasir",
-      password: "kasir123",
-      remember: false,
-    });
-  }
-  await new CashierScreen(app.driver).waitUntilShown();
+  const signIn = await new SignInScreen(app.driver).waitUntilShown();
+  await signIn.signIn({
+    host: backend.url,
+    username: "kasir",
+    password: "kasir123",
+    remember: false,
+  });
+  const cashier = await new CashierScreen(app.driver).waitUntilShown();
+  await cashier.waitForStatus("Online");
 }
 
 /** Asks for a size the way a cashier's drag would, and waits until GTK has applied it. */
