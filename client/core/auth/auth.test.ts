@@ -69,6 +69,11 @@ describe("signIn", () => {
     host.handle("secure_set", () => {
       throw "Secret Service tidak tersedia";
     });
+    // An older session left in local storage must go even though the new one cannot be kept.
+    localStorage.setItem(
+      "ruvel-pos-desktop-session",
+      JSON.stringify({ host: "https://toko.example.id", token: "older-token-55aa" }),
+    );
     await expect(signIn("toko.example.id", "kasir", "sandi-kasir")).rejects.toBe(
       "Secret Service tidak tersedia",
     );
@@ -80,7 +85,7 @@ describe("signIn", () => {
         entries.map(([key]) => key).filter((key) => key.startsWith("ruvel-dev-secure-")),
       ).toEqual([]);
       for (const [, value] of entries) {
-        for (const secret of [token, "access-token-91c2", "sandi-kasir"]) {
+        for (const secret of [token, "access-token-91c2", "sandi-kasir", "older-token-55aa"]) {
           expect(value).not.toContain(secret);
         }
       }

@@ -27,8 +27,12 @@ export async function signIn(typedHost: string, username: string, password: stri
   const host = normalizeHost(typedHost);
   const session: Session = await requestSignIn(host, username, password, getDeviceId());
   clearRefreshSlot();
-  await secureSet(SESSION_ACCOUNT, storedSessionJson(session.host, session.token));
-  removeLocal(LEGACY_SESSION_KEY);
+  try {
+    await secureSet(SESSION_ACCOUNT, storedSessionJson(session.host, session.token));
+  } finally {
+    // An older token in local storage is readable on disk: it goes even when storing failed.
+    removeLocal(LEGACY_SESSION_KEY);
+  }
   return session;
 }
 
