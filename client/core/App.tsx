@@ -2,6 +2,7 @@ import { useEffect } from "react";
 import { frameKeyRules } from "./frame/frameKeys";
 import { addKeyRules, installKeyDispatcher } from "./keys/dispatcher";
 import { CashierScreen } from "../sales/CashierScreen";
+import { CataloguePanel } from "../sales/catalogue/CataloguePanel";
 import { useChromeStore } from "./state/chrome";
 import { useSessionStore } from "./state/session";
 import { isDarkAppearance } from "./theme/theme";
@@ -32,6 +33,7 @@ function SignedInFrame() {
       {/* Dialogs are siblings of the work area, which is inert under them. */}
       <div className={`work-area${panel ? " with-panel" : ""}`} inert={covered}>
         <CashierScreen />
+        {panel === "products" && <CataloguePanel />}
         {panel === "settings" && <SettingsPanel />}
       </div>
       {warehouseDialogOpen && <WarehouseBillerDialog />}

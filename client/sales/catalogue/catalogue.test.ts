@@ -1,0 +1,216 @@
+import { beforeEach, describe, expect, it } from "vitest";
+import { useChromeStore } from "../../core/state/chrome";
+import { useConfigStore } from "../../core/state/config";
+import { useSessionStore } from "../../core/state/session";
+import {
+  countColumns,
+  filterCatalog,
+  moveInGrid,
+  prepareCatalog,
+  rankOf,
+  type GridKey,
+} from "./catalogueModel";
+import {
+  loadCatalogue,
+  resetCatalogue,
+  setCatalogFilter,
+  toggleFeatured,
+  useCatalogue,
+  type CatalogueDeps,
+} from "./catalogueState";
+
+const session = { host: "https://toko.id", token: "t" };
+
+describe("rank and order", () => {
+  it.each([
+    [{ featured: 1 }, 2],
+    [{ featured: "3", promotion: 1 }, 2],
+    [{ promotion: 1 }, 1],
+    [{ featured: 0, promotion: "0" }, 0],
+    [{ featured: null, promotion: "x" }, 0],
+  ])("%j ranks %i", (row, rank) => {
+    expect(rankOf(row)).toBe(rank);
+  });
+
+  it("lists featured, then promoted, then the most viewed; the newest id within a tie", () => {
+    const rows = [
+      { id: 1, name: "a", views: 50 },
+      { id: 2, name: "b", promotion: 1, views: 999 },
+      { id: 3, name: "c", featured: 1 },
+      { id: 4, name: "d", views: 50 },
+      { id: 5, name: "e", views: 70 },
+      { id: 6, name: "f", promotion: 1 },
+      { id: 7, name: "g", featured: 1, views: 0 },
+      { id: "8", name: "h" },
+      "not a row",
+    ];
+    expect(prepareCatalog(rows).map((entry) => entry.row.id)).toEqual([7, 3, 6, 2, 5, 4, 1, "8"]);
+  });
+});
+
+describe("filter", () => {
+  const entries = prepareCatalog([
+    { id: 1, name: "Indomie Goreng", code: "IDM01" },
+    { id: 2, product_name: "Kopi Kapal Api", product_code: "KKA" },
+    { id: 3, name: "Teh Botol", code: "TB" },
+  ]);
+  it.each([
+    ["", [3, 2, 1]],
+    ["  ", [3, 2, 1]],
+    [" goreng ", [1]],
+    ["KAPAL", [2]],
+    ["kka", [2]],
+    ["idm", [1]],
+    ["o", [3, 2, 1]],
+    ["xyz", []],
+    // A match never joins the end of one field to the start of the next.
+    ["gorengidm", []],
+  ])("%j shows %j", (filter, ids) => {
+    expect(filterCatalog(entries, filter).map((entry) => entry.row.id)).toEqual(ids);
+  });
+});
+
+describe("grid keys", () => {
+  it.each<[number, GridKey, number, number, number]>([
+    [1, "ArrowDown", 7, 15, 8], // card 2 → card 9 (zero-based 1 → 8)
+    [11, "ArrowDown", 7, 15, 14], // card 12 of 15 → the last card
+    [14, "ArrowRight", 7, 15, 14],
+    [0, "ArrowLeft", 7, 15, 0],
+    [3, "ArrowUp", 7, 15, 0],
+    [9, "ArrowUp", 7, 15, 2],
+    [0, "ArrowDown", 1, 3, 1],
+    [0, "ArrowDown", 7, 0, 0],
+  ])("from %i %s with %i columns of %i cards → %i", (from, key, columns, count, to) => {
+    expect(moveInGrid(from, key, columns, count)).toBe(to);
+  });
+
+  it("counts the columns from the cards on the first card's row, also from a later rendered row", () => {
+    const rowTops = (firstTop: number, columns: number, rows: number) =>
+      Array.from(
+        { length: columns * rows },
+        (_, index) => firstTop + Math.floor(index / columns) * 190,
+      );
+    expect(countColumns(rowTops(0, 7, 3))).toBe(7);
+    // Only rows 40 to 44 are rendered: the first rendered card starts a row.
+    expect(countColumns(rowTops(40 * 190 - 3200, 7, 5))).toBe(7);
+    expect(countColumns(rowTops(12, 1, 4))).toBe(1);
+    expect(countColumns([])).toBe(1);
+  });
+});
+
+describe("loading", () => {
+  let saved: unknown[][];
+  let later: Array<() => void>;
+  function deps(overrides: Partial<CatalogueDeps>): CatalogueDeps {
+    return {
+      loadCatalog: () => Promise.resolve([]),
+      saveCatalog: (_h, _w, rows) => {
+        saved.push(rows);
+        return Promise.resolve();
+      },
+      getDesktopProducts: () => Promise.resolve([]),
+      setProductFeatured: () => Promise.resolve({ success: true }),
+      later: (work) => later.push(work),
+      ...overrides,
+    };
+  }
+
+  beforeEach(() => {
+    saved = [];
+    later = [];
+    useSessionStore.setState({ session });
+    useConfigStore.setState({ warehouseId: "2" });
+    useChromeStore.getState().clearToast();
+    resetCatalogue();
+  });
+
+  it("shows the cache first and keeps it when the refresh fails", async () => {
+    let fail: (reason: unknown) => void = () => {};
+    const load = loadCatalogue(
+      session,
+      "2",
+      false,
+      deps({
+        loadCatalog: () => Promise.resolve([{ id: 1, name: "Cached" }]),
+        getDesktopProducts: () => new Promise((_ok, no) => (fail = no)),
+      }),
+    );
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(useCatalogue.getState()).toMatchObject({ loading: false });
+    expect(useCatalogue.getState().shown.map((entry) => entry.row.name)).toEqual(["Cached"]);
+    fail(new Error("Koneksi API gagal: timeout"));
+    await load;
+    expect(useCatalogue.getState().shown.map((entry) => entry.row.name)).toEqual(["Cached"]);
+    expect(useChromeStore.getState().toast.message).toBe("Koneksi API gagal: timeout");
+    expect(saved).toEqual([]);
+  });
+
+  it("replaces the rows with the backend's and writes them after the paint", async () => {
+    const fresh = [
+      { id: 1, name: "A", views: 1 },
+      { id: 2, name: "B", views: 5 },
+    ];
+    await loadCatalogue(
+      session,
+      "2",
+      true,
+      deps({ getDesktopProducts: () => Promise.resolve(fresh) }),
+    );
+    expect(useCatalogue.getState().shown.map((entry) => entry.row.id)).toEqual([2, 1]);
+    expect(saved).toEqual([]);
+    later.forEach((work) => work());
+    expect(saved[0]).toEqual([fresh[1], fresh[0]]);
+  });
+
+  it("a featured product moves first, the filter clears, the rows are cached", async () => {
+    await loadCatalogue(
+      session,
+      "2",
+      false,
+      deps({
+        getDesktopProducts: () =>
+          Promise.resolve([
+            { id: 1, name: "Gula", views: 9 },
+            { id: 2, name: "Garam", views: 1 },
+          ]),
+      }),
+    );
+    setCatalogFilter("gar");
+    const garam = useCatalogue.getState().shown[0];
+    let sent: unknown[] = [];
+    await toggleFeatured(
+      garam,
+      deps({
+        setProductFeatured: (...args) => {
+          sent = args.slice(1);
+          return Promise.resolve({ success: true });
+        },
+      }),
+    );
+    expect(sent).toEqual([2, true]);
+    expect(useCatalogue.getState().filter).toBe("");
+    expect(useCatalogue.getState().shown.map((entry) => entry.row.id)).toEqual([2, 1]);
+    expect(useChromeStore.getState().toast.message).toBe("Garam ditambahkan ke Featured.");
+    later.forEach((work) => work());
+    expect(saved.at(-1)).toEqual([
+      { id: 2, name: "Garam", views: 1, featured: 1 },
+      { id: 1, name: "Gula", views: 9 },
+    ]);
+  });
+
+  it("a refused featured change keeps the rows and says why", async () => {
+    await loadCatalogue(
+      session,
+      "2",
+      false,
+      deps({ getDesktopProducts: () => Promise.resolve([{ id: 1, name: "Gula", featured: 1 }]) }),
+    );
+    const gula = useCatalogue.getState().shown[0];
+    await toggleFeatured(
+      gula,
+      deps({ setProductFeatured: () => Promise.resolve({ status: "error" }) }),
+    );
+    expect(useChromeStore.getState().toast.message).toBe("Gagal mengubah Featured.");
+    expect(useCatalogue.getState().shown[0].row.featured).toBe(1);
+  });
+});

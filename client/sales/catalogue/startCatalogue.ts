@@ -1,0 +1,18 @@
+import { addKeyRules } from "../../core/keys/dispatcher";
+import { onSessionReset } from "../../core/frame/sessionReset";
+import { catalogueKeyRules } from "./catalogueKeys";
+import { resetCatalogue, startAutomaticLoad } from "./catalogueState";
+
+/** The catalogue for the cashier screen's life; returns a stop function. */
+export function startCatalogue(): () => void {
+  const stops = [
+    addKeyRules(catalogueKeyRules),
+    onSessionReset((reset) => {
+      if (reset.kind === "shopChange" || reset.kind === "signOut") resetCatalogue();
+    }),
+    startAutomaticLoad(),
+  ];
+  return () => {
+    for (const stop of stops) stop();
+  };
+}
