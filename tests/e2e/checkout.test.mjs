@@ -1,0 +1,164 @@
+// Checkout in the real window against the demo backend: a cash sale with
+// change, one request for a doubled Ctrl+Enter, and a sale whose answer was
+// lost stored exactly once after the cashier's retry.
+import { after, before, beforeEach, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { existsSync } from "node:fs";
+import { join } from "node:path";
+import { Key } from "selenium-webdriver";
+import { startApp } from "./harness.mjs";
+import {
+  CashierScreen,
+  SignInScreen,
+  certificateDir,
+  saveScreenshot,
+  startBackend,
+} from "./frame-support.mjs";
+import { CartPage, control, demoBarcode } from "./cart-support.mjs";
+import {
+  PaymentForm,
+  openRegister,
+  rupiahDigits,
+  saleRequests,
+  storedSales,
+} from "./checkout-support.mjs";
+
+const missingCertificate = !existsSync(join(certificateDir(), "server.crt"));
+const kasir = { username: "kasir", password: "kasir123" };
+const PRODUCT = 1;
+const pieces = demoBarcode("8991", PRODUCT);
+
+describe(
+  "checkout and exactly-once sales",
+  { skip: missingCertificate && "run tools/test-ca.sh build/test-ca first" },
+  () => {
+    let shop;
+    let app;
+    let cart;
+    let form;
+    before(async () => {
+      shop = await startBackend();
+      app = await startApp();
+      const signIn = await new SignInScreen(app.driver).waitUntilShown();
+      await signIn.signIn({ host: shop.url, ...kasir, remember: false });
+      await new CashierScreen(app.driver).waitUntilShown(60000).catch(async (error) => {
+        await saveScreenshot(app.driver, "checkout-sign-in");
+        throw error;
+      });
+      cart = new CartPage(app.driver);
+      form = new PaymentForm(app.driver);
+      await app.driver.wait(
+        () =>
+          app.driver.executeScript(
+            "return document.querySelector('input[name=\"customer-search\"]').value !== '';",
+          ),
+        20000,
+      );
+      await openRegister(app, shop, kasir);
+      await control(app, shop, "/__test/stock", {
+        product_id: PRODUCT,
+        warehouse_id: 1,
+        quantity: 1000,
+      });
+    });
+    after(async () => {
+      await app?.stop();
+      await shop?.stop();
+    });
+
+    /** One piece in the cart and the payment form open; returns the total. */
+    async function openPaymentWithOneLine() {
+      await cart.scan(pieces);
+      await cart.waitForRows((found) => found.length === 1, "one line");
+      await cart.focusSearch();
+      await cart.press(Key.F10);
+      await form.waitOpen().catch(async (error) => {
+        await saveScreenshot(app.driver, "checkout-form-not-open");
+        throw error;
+      });
+      return rupiahDigits(await form.text("payment-total"));
+    }
+
+    beforeEach(async () => {
+      await app.driver.wait(async () => (await cart.rows()).length === 0, 20000);
+    });
+
+    it("stores a cash sale with change from a quick-cash press", async () => {
+      const before = (await saleRequests(app, shop)).length;
+      const total = await openPaymentWithOneLine();
+      assert.ok(total > 0 && total < 100000, `total ${total}`);
+      assert.equal(rupiahDigits(await form.amount()), total);
+      // Alt+9 is 100K: the first press replaces the pre-filled total.
+      await form.chord(Key.ALT, "9");
+      await app.driver.wait(async () => rupiahDigits(await form.amount()) === 100000, 5000);
+      assert.match(
+        await app.driver.executeScript(
+          "return document.querySelector('[data-testid=\"payment-balance\"]').previousElementSibling.textContent;",
+        ),
+        /Kelebihan/,
+      );
+      await saveScreenshot(app.driver, "checkout-payment-form");
+      await form.chord(Key.CONTROL, Key.ENTER);
+      await form.waitOpen(false);
+      await cart.waitForRows((found) => found.length === 0, "an empty cart");
+
+      const requests = await saleRequests(app, shop);
+      assert.equal(requests.length, before + 1);
+      const sent = requests.at(-1);
+      assert.equal(sent.status, 200);
+      assert.equal(sent.form.paid, "100000");
+      assert.equal(sent.form.total, String(total));
+      assert.equal(sent.form.payment_status, "paid");
+      const [payment] = JSON.parse(sent.form.payments);
+      assert.equal(payment.balance_amount, 100000 - total);
+      const key = sent.headers["Idempotency-Key"];
+      assert.match(key, /^desktop-sale-[0-9a-f-]{36}$/);
+      assert.equal((await storedSales(app, shop, key)).length, 1);
+    });
+
+    it("sends one request for a doubled Ctrl+Enter", async () => {
+      const before = (await saleRequests(app, shop)).length;
+      await openPaymentWithOneLine();
+      await form.chord(Key.CONTROL, Key.ENTER, Key.ENTER);
+      await form.waitOpen(false);
+      await cart.waitForRows((found) => found.length === 0, "an empty cart");
+      // Give a second request time to show up, were there one.
+      await app.driver.sleep(1000);
+      assert.equal((await saleRequests(app, shop)).length, before + 1);
+    });
+
+    it("stores one sale when the answer was lost and the cashier retries", async () => {
+      const before = (await saleRequests(app, shop)).length;
+      await control(app, shop, "/__test/faults", {
+        path: "/go-api/pos/sales",
+        method: "POST",
+        mode: "drop",
+      });
+      await openPaymentWithOneLine();
+      await form.chord(Key.CONTROL, Key.ENTER);
+      // The sale is stored but its answer lost: the form stays with everything entered.
+      await app.driver.wait(
+        async () => (await saleRequests(app, shop)).length === before + 1,
+        20000,
+      );
+      await app.driver.wait(
+        () =>
+          app.driver.executeScript(
+            "const b = document.querySelector('button[name=\"submit-payment\"]'); return b && !b.disabled;",
+          ),
+        20000,
+      );
+      await form.waitOpen();
+      await form.chord(Key.CONTROL, Key.ENTER);
+      await form.waitOpen(false);
+      await cart.waitForRows((found) => found.length === 0, "an empty cart");
+
+      const requests = (await saleRequests(app, shop)).slice(before);
+      assert.equal(requests.length, 2);
+      const keys = requests.map((request) => request.headers["Idempotency-Key"]);
+      assert.equal(keys[1], keys[0]);
+      assert.equal(requests[0].fault, "drop");
+      assert.equal((await storedSales(app, shop, keys[0])).length, 1);
+    });
+  },
+);
