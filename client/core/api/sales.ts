@@ -233,9 +233,15 @@ export function holdFields(hold: HoldSubmission): Fields {
   return fields;
 }
 
-/** Parks the cart as an open order. Anything but `success` = true is a refusal. */
-export async function holdSale(session: Session, hold: HoldSubmission): Promise<Answer> {
-  const key = makeIdempotencyKey(KEY_PREFIX.hold);
+/**
+ * Parks the cart as an open order; a caller retrying the same hold passes its
+ * key again. Anything but `success` = true is a refusal.
+ */
+export async function holdSale(
+  session: Session,
+  hold: HoldSubmission,
+  key: string = makeIdempotencyKey(KEY_PREFIX.hold),
+): Promise<Answer> {
   return asRecord(await callApi(session, SALES_PATH, formRequest("POST", holdFields(hold), key)));
 }
 

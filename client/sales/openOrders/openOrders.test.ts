@@ -1,0 +1,176 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import type { HoldSubmission } from "../../core/api";
+import { runSessionResets } from "../../core/frame/sessionReset";
+import { useChromeStore } from "../../core/state/chrome";
+import { useConfigStore } from "../../core/state/config";
+import { useSessionStore } from "../../core/state/session";
+import { useWorkStore } from "../../core/state/work";
+import { testLine } from "../cart/testLines";
+import { correctionMessage } from "../checkout/cartCorrection";
+import { loadedOpenOrderId, setLoadedOpenOrder } from "./openOrderLink";
+import {
+  askDeleteOpenOrder,
+  chooseOpenOrder,
+  confirmDeleteOpenOrder,
+  followOpenOrderLink,
+  holdCart,
+  holdKey,
+  loadOpenOrder,
+  openOrderDeps,
+  openOrderLines,
+  useOpenOrders,
+} from "./openOrdersState";
+
+const original = { ...openOrderDeps };
+const holds: Array<{ hold: HoldSubmission; key: string }> = [];
+let holdAnswer: () => Promise<Record<string, unknown>>;
+let stopLink: () => void;
+
+const toast = () => useChromeStore.getState().toast.message;
+
+beforeEach(() => {
+  holds.length = 0;
+  holdKey.drop();
+  stopLink = followOpenOrderLink();
+  useSessionStore.setState({ session: { host: "https://toko.id", token: "t" } });
+  useConfigStore.setState({
+    config: {
+      warehouses: [{ id: 1, name: "Gudang Utama" }],
+      billers: [{ id: 2, name: "Ruvel Mart" }],
+    },
+    warehouseId: "1",
+    billerId: "2",
+  });
+  useWorkStore.setState({
+    customer: { id: 7, company: "Warung Bu Sri" },
+    note: "",
+    staffNote: "x",
+  });
+  useWorkStore.getState().setCart([testLine()]);
+  holdAnswer = () => Promise.resolve({ success: true });
+  openOrderDeps.holdSale = (_s, hold, key) => {
+    holds.push({ hold, key });
+    return holdAnswer();
+  };
+  useOpenOrders.setState({ rows: [], listOpen: false, busy: false, deleteId: "", replaceId: "" });
+});
+
+afterEach(() => {
+  Object.assign(openOrderDeps, original);
+  stopLink();
+  setLoadedOpenOrder("");
+});
+
+describe("hold", () => {
+  it("is refused without a chosen biller", async () => {
+    useConfigStore.setState({ billerId: "" });
+    await holdCart();
+    expect(holds).toHaveLength(0);
+    expect(toast()).toBe("Customer, gudang, biller, dan cart harus tersedia.");
+  });
+
+  it("uses the customer's name as the note, names warehouse and biller, and empties the cart", async () => {
+    setLoadedOpenOrder("4");
+    await holdCart();
+    expect(holds[0].hold).toMatchObject({
+      note: "Warung Bu Sri",
+      customerName: "Warung Bu Sri",
+      warehouseName: "Gudang Utama",
+      billerName: "Ruvel Mart",
+    });
+    expect(useWorkStore.getState().cart).toEqual([]);
+    expect(useWorkStore.getState().customer).toMatchObject({ id: 7 });
+    expect(loadedOpenOrderId()).toBe("");
+  });
+
+  it("a retry after a lost answer reuses the key while unchanged", async () => {
+    holdAnswer = () => Promise.reject(new Error("Koneksi terputus"));
+    await holdCart();
+    await holdCart();
+    expect(holds[1].key).toBe(holds[0].key);
+    expect(holds[0].key).toMatch(/^desktop-hold-/);
+    useWorkStore.getState().setNote("Ambil sore");
+    await holdCart();
+    expect(holds[2].key).not.toBe(holds[0].key);
+    expect(useWorkStore.getState().cart).toHaveLength(1);
+  });
+});
+
+describe("open orders", () => {
+  const items = [
+    {
+      product_id: 10,
+      product_name: "Aqua",
+      quantity: "2",
+      real_unit_price: "3000",
+      product_unit_id: 5,
+    },
+    { product_id: 11, product_name: "Teh", quantity: "1", unit_price: "4000" },
+    { product_id: 12, quantity: "3", unit_price: "1000", item_discount: "100" },
+  ];
+
+  it("turns items into lines, the first item at the bottom", () => {
+    const lines = openOrderLines(items, "9");
+    expect(lines.map((line) => line.cartId)).toEqual([
+      "open-9-12-unit",
+      "open-9-11-unit",
+      "open-9-10-5",
+    ]);
+    expect(lines[2]).toMatchObject({ qty: 2, salePrice: 3000, unit: "pcs", displayName: "Aqua" });
+    expect(lines[0]).toMatchObject({ displayName: "Produk", discount: 100, konversi: 1 });
+  });
+
+  it("loading over a non-empty cart asks first; loading sets the link and the customer", async () => {
+    openOrderDeps.getOpenOrder = () =>
+      Promise.resolve({
+        success: true,
+        sale: { id: 9, customer_id: 3, customer_name: "Pak Budi", warehouse_id: 1, note: "n" },
+        items,
+      });
+    chooseOpenOrder("9");
+    expect(useOpenOrders.getState().replaceId).toBe("9");
+    await loadOpenOrder("9");
+    expect(useWorkStore.getState().cart).toHaveLength(3);
+    expect(loadedOpenOrderId()).toBe("9");
+    expect(useWorkStore.getState().customer).toMatchObject({ id: 3, name: "Pak Budi" });
+    expect(toast()).toBe("Open Order #9 dimuat ke cart.");
+  });
+
+  it("deleting the loaded order drops the link", async () => {
+    setLoadedOpenOrder("9");
+    useOpenOrders.setState({ rows: [{ id: 9 }, { id: 8 }] });
+    openOrderDeps.deleteOpenOrder = () => Promise.resolve({ success: true });
+    askDeleteOpenOrder("9");
+    await confirmDeleteOpenOrder();
+    expect(useOpenOrders.getState().rows).toEqual([{ id: 8 }]);
+    expect(loadedOpenOrderId()).toBe("");
+  });
+
+  it.each([
+    ["an emptied cart", () => useWorkStore.getState().setCart([]), ""],
+    [
+      "re-authentication",
+      () => runSessionResets({ kind: "reauth", previousShop: "a", shop: "a" }),
+      "9",
+    ],
+    [
+      "a shop change",
+      () => runSessionResets({ kind: "shopChange", previousShop: "a", shop: "b" }),
+      "",
+    ],
+  ])("the link after %s: %j", (_name, change, expected) => {
+    setLoadedOpenOrder("9");
+    change();
+    expect(loadedOpenOrderId()).toBe(expected);
+  });
+});
+
+describe("cart correction report", () => {
+  it.each([
+    [0, 0, 0, "Koreksi selesai. Stok dan HPP seluruh cart sudah terbaru."],
+    [1, 1, 0, "Koreksi selesai: 1 bermasalah, 0 di bawah modal/HPP, 1 produk tidak ditemukan."],
+    [0, 0, 2, "Koreksi selesai: 0 bermasalah, 2 di bawah modal/HPP."],
+  ])("%d not found, %d danger, %d warning", (notFound, danger, warning, text) => {
+    expect(correctionMessage(notFound, danger, warning)).toBe(text);
+  });
+});

@@ -1,0 +1,308 @@
+import { create } from "zustand";
+import {
+  deleteOpenOrder,
+  getOpenOrder,
+  holdSale,
+  listOpenOrders,
+  type Answer,
+  type HoldSubmission,
+  type Session,
+} from "../../core/api";
+import { KEY_PREFIX } from "../../core/api/idempotency";
+import { onSessionReset } from "../../core/frame/sessionReset";
+import { formatAmount } from "../../core/format/amount";
+import type { CartLine } from "../../core/records/cartLine";
+import { customerDisplayName, decodeCustomer } from "../../core/records/customer";
+import { readRecord, readText, sameId } from "../../core/records/read";
+import { showToast } from "../../core/state/chrome";
+import { useConfigStore } from "../../core/state/config";
+import { currentSession } from "../../core/state/currentSession";
+import { useWorkStore } from "../../core/state/work";
+import { setActiveLine } from "../cart/cartState";
+import { useCheckout } from "../checkout/checkoutState";
+import { failureText, refusalText } from "../checkout/failure";
+import { KeptKey } from "../checkout/keptKey";
+import { saleLines } from "../checkout/saleBuilder";
+import { forgetLoadedOpenOrder, loadedOpenOrderId, setLoadedOpenOrder } from "./openOrderLink";
+
+export const HOLD_LAYER = "hold-confirm";
+export const OPEN_ORDERS_LAYER = "open-orders";
+export const DELETE_ORDER_LAYER = "delete-open-order-confirm";
+export const REPLACE_CART_LAYER = "replace-cart-confirm";
+
+interface OpenOrdersState {
+  holdConfirm: boolean;
+  listOpen: boolean;
+  rows: Answer[];
+  highlight: number;
+  busy: boolean;
+  /** The id awaiting the delete confirmation, or "". */
+  deleteId: string;
+  /** The id awaiting the replace-cart question, or "". */
+  replaceId: string;
+}
+
+export const useOpenOrders = create<OpenOrdersState>()(() => ({
+  holdConfirm: false,
+  listOpen: false,
+  rows: [],
+  highlight: 0,
+  busy: false,
+  deleteId: "",
+  replaceId: "",
+}));
+
+export const openOrderDeps = {
+  holdSale: (session: Session, hold: HoldSubmission, key: string) => holdSale(session, hold, key),
+  listOpenOrders: (session: Session) => listOpenOrders(session, 1),
+  getOpenOrder: (session: Session, id: string) => getOpenOrder(session, id),
+  deleteOpenOrder: (session: Session, id: string) => deleteOpenOrder(session, id),
+};
+
+/** A hold whose answer was lost is retried with the same key while unchanged. */
+export const holdKey = new KeptKey(KEY_PREFIX.hold);
+
+function nameOf(list: unknown, id: string): string {
+  if (!Array.isArray(list)) return "";
+  const found = list.map(readRecord).find((entry) => sameId(entry.id, id));
+  return found ? readText(found.name) : "";
+}
+
+export function openHoldConfirm(): void {
+  if (useWorkStore.getState().cart.length === 0 || useCheckout.getState().saving) return;
+  useOpenOrders.setState({ holdConfirm: true });
+}
+
+export function closeHoldConfirm(): void {
+  if (useCheckout.getState().saving) return;
+  useOpenOrders.setState({ holdConfirm: false });
+}
+
+export async function holdCart(): Promise<void> {
+  const work = useWorkStore.getState();
+  const customer = decodeCustomer(work.customer);
+  const { warehouseId, billerId, config } = useConfigStore.getState();
+  const session = currentSession();
+  if (useCheckout.getState().saving || !session) return;
+  if (!customer || warehouseId === "" || billerId === "" || work.cart.length === 0) {
+    showToast("Customer, gudang, biller, dan cart harus tersedia.");
+    return;
+  }
+  useCheckout.setState({ saving: true });
+  try {
+    // The display name falls back to "Customer", so the note never needs the time.
+    const customerName = customerDisplayName(customer) || "Customer";
+    const hold: HoldSubmission = {
+      customerId: readText(customer.id),
+      warehouseId,
+      billerId,
+      customerName,
+      warehouseName: nameOf(config?.warehouses, warehouseId),
+      billerName: nameOf(config?.billers, billerId),
+      note: work.note.trim() || customerName,
+      staffNote: work.staffNote,
+      products: saleLines(work.cart),
+    };
+    const key = holdKey.keyFor(hold);
+    let answer: Record<string, unknown>;
+    try {
+      answer = readRecord(await openOrderDeps.holdSale(session, hold, key));
+    } catch (failure) {
+      showToast(failureText(failure, "Gagal menyimpan hold."));
+      return;
+    }
+    if (answer.success !== true) {
+      showToast(refusalText(answer, "Gagal menyimpan hold."));
+      return;
+    }
+    holdKey.drop();
+    useWorkStore.getState().setCart([]);
+    useWorkStore.getState().setNotes("", "");
+    forgetLoadedOpenOrder();
+    useOpenOrders.setState({ holdConfirm: false });
+    showToast("Bill berhasil disimpan ke Open Order.");
+  } finally {
+    useCheckout.setState({ saving: false });
+  }
+}
+
+export async function openOpenOrders(): Promise<void> {
+  const session = currentSession();
+  if (!session || useOpenOrders.getState().listOpen) return;
+  useOpenOrders.setState({ listOpen: true, busy: true, highlight: 0 });
+  try {
+    const rows = await openOrderDeps.listOpenOrders(session);
+    useOpenOrders.setState({ rows: Array.isArray(rows) ? rows.slice(0, 10) : [] });
+  } catch (failure) {
+    showToast(failureText(failure, "Gagal memuat Open Order."));
+  } finally {
+    useOpenOrders.setState({ busy: false });
+  }
+}
+
+export function closeOpenOrders(): void {
+  if (useOpenOrders.getState().busy) return;
+  useOpenOrders.setState({ listOpen: false, deleteId: "", replaceId: "" });
+}
+
+export function moveHighlight(step: 1 | -1): void {
+  const { rows, highlight, busy } = useOpenOrders.getState();
+  if (busy || rows.length === 0) return;
+  useOpenOrders.setState({ highlight: Math.max(0, Math.min(rows.length - 1, highlight + step)) });
+}
+
+export function rowTitle(row: Answer): string {
+  return readText(row.suspend_note) || `Order #${readText(row.id)}`;
+}
+
+export function rowCustomer(row: Answer): string {
+  return readText(row.customer) || readText(row.customer_name) || "-";
+}
+
+export function rowTotal(row: Answer): string {
+  const formatted = readText(row.total_formatted);
+  return `Rp${formatted || formatAmount(Number(row.total) || 0)}`;
+}
+
+const numberOr = (value: unknown, fallback: number) => {
+  const parsed = Number(readText(value));
+  return readText(value).trim() !== "" && Number.isFinite(parsed) ? parsed : fallback;
+};
+
+/** The items of an open order as cart lines, the first item at the bottom. */
+export function openOrderLines(items: unknown, orderId: string): CartLine[] {
+  if (!Array.isArray(items)) return [];
+  const lines = items.map(readRecord).map((item): CartLine => {
+    const unitId = item.product_unit_id ?? null;
+    return {
+      ...item,
+      id: readText(item.product_id),
+      cartId: `open-${orderId}-${readText(item.product_id)}-${unitId === null ? "unit" : readText(unitId)}`,
+      displayName: readText(item.product_name) || "Produk",
+      qty: numberOr(item.quantity, 1),
+      salePrice: numberOr(item.real_unit_price ?? item.unit_price, 0),
+      unit: readText(item.product_unit_name) || readText(item.product_unit_code) || "pcs",
+      unitId: unitId === null ? null : readText(unitId),
+      konversi: numberOr(item.konversi, 1) || 1,
+      discount: numberOr(item.item_discount ?? item.discount, 0),
+      fee: numberOr(item.fee ?? item.unit_price, 0),
+      admin: numberOr(item.admin, 0),
+      serialNo: readText(item.serial_no),
+      expiredProduct: readText(item.expired_product),
+      available_units: Array.isArray(item.available_units) ? item.available_units : [],
+      cost_price: numberOr(item.cost_price, 0),
+      avg_hpp: numberOr(item.avg_hpp, 0),
+    } as CartLine;
+  });
+  return lines.reverse();
+}
+
+/** Loading over lines the cashier has in the cart asks first. */
+export function chooseOpenOrder(id: string): void {
+  if (id === "" || useOpenOrders.getState().busy) return;
+  if (useWorkStore.getState().cart.length > 0) {
+    useOpenOrders.setState({ replaceId: id });
+    return;
+  }
+  void loadOpenOrder(id);
+}
+
+export function cancelReplace(): void {
+  useOpenOrders.setState({ replaceId: "" });
+}
+
+export function confirmReplace(): void {
+  const id = useOpenOrders.getState().replaceId;
+  useOpenOrders.setState({ replaceId: "" });
+  if (id !== "") void loadOpenOrder(id);
+}
+
+export async function loadOpenOrder(id: string): Promise<void> {
+  const session = currentSession();
+  if (!session) return;
+  useOpenOrders.setState({ busy: true });
+  try {
+    const answer = readRecord(await openOrderDeps.getOpenOrder(session, id));
+    if (answer.success !== true) {
+      showToast(readText(answer.message) || "Open Order tidak ditemukan.");
+      return;
+    }
+    const sale = readRecord(answer.sale);
+    const orderId = readText(sale.id) || id;
+    const lines = openOrderLines(answer.items, orderId);
+    useWorkStore.getState().setCart(lines);
+    setActiveLine(0);
+    setLoadedOpenOrder(orderId);
+    const config = useConfigStore.getState();
+    if (readText(sale.warehouse_id) !== "") config.setWarehouse(readText(sale.warehouse_id));
+    if (readText(sale.biller_id) !== "") config.setBiller(readText(sale.biller_id));
+    useWorkStore.getState().setCustomer({
+      id: sale.customer_id,
+      name: readText(sale.customer) || readText(sale.customer_name) || "Customer",
+      phone: readText(sale.customer_phone),
+      payment_term: readText(sale.payment_term),
+    });
+    useWorkStore.getState().setNotes(readText(sale.note), readText(sale.staff_note));
+    useOpenOrders.setState({ listOpen: false });
+    showToast(`Open Order #${orderId} dimuat ke cart.`);
+  } catch (failure) {
+    showToast(failureText(failure, "Gagal membuka Open Order."));
+  } finally {
+    useOpenOrders.setState({ busy: false });
+  }
+}
+
+export function askDeleteOpenOrder(id: string): void {
+  if (!useOpenOrders.getState().busy) useOpenOrders.setState({ deleteId: id });
+}
+
+export function cancelDeleteOpenOrder(): void {
+  if (!useOpenOrders.getState().busy) useOpenOrders.setState({ deleteId: "" });
+}
+
+export async function confirmDeleteOpenOrder(): Promise<void> {
+  const { deleteId: id, busy } = useOpenOrders.getState();
+  const session = currentSession();
+  if (id === "" || busy || !session) return;
+  useOpenOrders.setState({ deleteId: "", busy: true });
+  try {
+    const answer = readRecord(await openOrderDeps.deleteOpenOrder(session, id));
+    if (answer.success === false) {
+      showToast(
+        readText(answer.message) || readText(answer.error) || "Gagal menghapus Open Order.",
+      );
+      return;
+    }
+    useOpenOrders.setState((state) => ({
+      rows: state.rows.filter((row) => !sameId(row.id, id)),
+    }));
+    if (sameId(loadedOpenOrderId(), id)) forgetLoadedOpenOrder();
+    showToast(`Open Order #${id} berhasil dihapus.`);
+  } catch (failure) {
+    showToast(failureText(failure, "Gagal menghapus Open Order."));
+  } finally {
+    useOpenOrders.setState({ busy: false });
+  }
+}
+
+/**
+ * The loaded order belongs to the cart: an emptied cart (cleared, held, sold)
+ * drops it. Another shop's order never goes with this shop's sale; a
+ * re-authentication or a sign-in on the same shop keeps it.
+ */
+export function followOpenOrderLink(): () => void {
+  const stopCart = useWorkStore.subscribe((state, previous) => {
+    if (state.cart.length === 0 && previous.cart.length > 0) forgetLoadedOpenOrder();
+  });
+  const stopReset = onSessionReset((reset) => {
+    if (reset.kind === "shopChange" || reset.kind === "signOut") forgetLoadedOpenOrder();
+    if (reset.kind !== "reauth") {
+      holdKey.drop();
+      useOpenOrders.setState({ holdConfirm: false, listOpen: false, deleteId: "", replaceId: "" });
+    }
+  });
+  return () => {
+    stopCart();
+    stopReset();
+  };
+}
