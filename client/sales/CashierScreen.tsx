@@ -56,6 +56,11 @@ import { PaymentDialog } from "./checkout/PaymentDialog";
 import { openPayment } from "./checkout/checkoutActions";
 import { checkoutKeyRules } from "./checkout/checkoutKeys";
 import { startCheckout } from "./checkout/startCheckout";
+import { correctCartNow } from "./checkout/cartCorrection";
+import { useCheckout } from "./checkout/checkoutState";
+import { OpenOrdersDialogs } from "./openOrders/OpenOrdersDialogs";
+import { openOrderKeyRules } from "./openOrders/openOrderKeys";
+import { followOpenOrderLink, openHoldConfirm, openOpenOrders } from "./openOrders/openOrdersState";
 import { editorKeyRules } from "./editor/editorKeys";
 import { ProductSearchField } from "./search/ProductSearchField";
 import { PRODUCT_SEARCH_SELECTOR } from "./search/focus";
@@ -109,6 +114,8 @@ export function CashierScreen() {
   const panel = useChromeStore((state) => state.panel);
   // Only emptiness: a scan must not redraw the whole column.
   const empty = useWorkStore((state) => state.cart.length === 0);
+  const saving = useCheckout((state) => state.saving);
+  const correcting = useCheckout((state) => state.stockChecking);
 
   // After any dialog closes, focus returns where the next wedge scan is read.
   useEffect(
@@ -124,6 +131,8 @@ export function CashierScreen() {
       addKeyRules(editorKeyRules),
       addKeyRules(checkoutKeyRules),
       startCheckout(),
+      addKeyRules(openOrderKeyRules),
+      followOpenOrderLink(),
       startProductSearch(),
       startCustomers(),
       startCatalogue(),
@@ -212,7 +221,8 @@ export function CashierScreen() {
             <IconButton
               title={CORRECTION_TITLE}
               icon={<ClipboardCheck size={18} />}
-              disabled={empty}
+              disabled={empty || correcting}
+              onClick={() => void correctCartNow()}
             />
             <IconButton
               title={WAREHOUSE_BILLER_ACTION}
@@ -241,10 +251,21 @@ export function CashierScreen() {
             <button type="button" className={`secondary${panel === "register" ? " active" : ""}`}>
               {REGISTER}
             </button>
-            <button type="button" className="secondary" title={HOLD_TITLE} disabled={empty}>
+            <button
+              type="button"
+              className="secondary"
+              title={HOLD_TITLE}
+              disabled={empty || saving}
+              onClick={openHoldConfirm}
+            >
               {HOLD}
             </button>
-            <button type="button" className="secondary">
+            <button
+              type="button"
+              className="secondary"
+              title={OPEN_ORDERS}
+              onClick={() => void openOpenOrders()}
+            >
               {OPEN_ORDERS}
             </button>
             <button
@@ -263,6 +284,7 @@ export function CashierScreen() {
       <CartDialogs />
       <LineEditor />
       <PaymentDialog />
+      <OpenOrdersDialogs />
       <CustomerFormDialog />
     </div>
   );

@@ -5,7 +5,7 @@ import { after, before, beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
-import { Key } from "selenium-webdriver";
+import { By, Key, until } from "selenium-webdriver";
 import { startApp } from "./harness.mjs";
 import {
   CashierScreen,
@@ -77,6 +77,17 @@ describe(
         throw error;
       });
       return rupiahDigits(await form.text("payment-total"));
+    }
+
+    /** A dialog wait that says which dialog and keeps a screenshot. */
+    async function dialog(testId, open = true) {
+      await cart.waitForDialog(testId, open, 10000).catch(async (error) => {
+        await saveScreenshot(app.driver, `checkout-${testId}-${open ? "open" : "closed"}`);
+        const toast = await new CashierScreen(app.driver).toastText(500).catch(() => "");
+        throw new Error(
+          `${testId} ${open ? "not open" : "still open"}: ${error.message}; toast: ${toast}`,
+        );
+      });
     }
 
     beforeEach(async () => {
@@ -159,6 +170,127 @@ describe(
       assert.equal(keys[1], keys[0]);
       assert.equal(requests[0].fault, "drop");
       assert.equal((await storedSales(app, shop, keys[0])).length, 1);
+    });
+
+    it("holds the cart, loads it from Open Order and sells it with delete_id", async () => {
+      const cashier = new CashierScreen(app.driver);
+      await cart.scan(pieces);
+      await cart.waitForRows((found) => found.length === 1, "one line");
+      await cart.focusSearch();
+      await cart.press(Key.F7);
+      await dialog("hold-dialog");
+      // Enter answers the question once its confirm button has the focus.
+      await app.driver.wait(
+        () =>
+          app.driver.executeScript("return document.activeElement?.dataset.confirm === 'true';"),
+        5000,
+      );
+      await cart.press(Key.ENTER);
+      await cart
+        .waitForRows((found) => found.length === 0, "the held cart gone")
+        .catch(async (error) => {
+          await saveScreenshot(app.driver, "checkout-hold-failed");
+          const toast = await cashier.toastText(1000).catch(() => "");
+          throw new Error(`${error.message}; toast: ${toast}`);
+        });
+      await cashier.waitForToast("Bill berhasil disimpan ke Open Order.");
+
+      await cart.press(Key.F8);
+      await dialog("open-orders");
+      const ids = await app.driver.wait(async () => {
+        const rows = await app.driver.findElements(By.css('[data-testid="open-order-row"]'));
+        const found = await Promise.all(rows.map((row) => row.getAttribute("data-id")));
+        return found.length > 0 ? found.map(Number) : null;
+      }, 10000);
+      const held = Math.max(...ids);
+      await app.driver
+        .findElement(By.css(`[data-testid="open-order-row"][data-id="${held}"]`))
+        .click();
+      await cart.waitForRows((found) => found.length === 1, "the loaded line");
+      await cashier.waitForToast(`Open Order #${held} dimuat ke cart.`);
+
+      await cart.focusSearch();
+      await cart.press(Key.F10);
+      await form.waitOpen();
+      await form.chord(Key.CONTROL, Key.ENTER);
+      await form.waitOpen(false);
+      await cart.waitForRows((found) => found.length === 0, "an empty cart");
+      const sent = (await saleRequests(app, shop)).at(-1);
+      assert.equal(sent.form.delete_id, String(held));
+      assert.equal(sent.status, 200);
+
+      await cart.focusSearch();
+      await cart.press(Key.F8);
+      await dialog("open-orders");
+      await app.driver.wait(
+        async () =>
+          (await app.driver.findElements(By.css('[data-testid="open-order-row"]'))).length > 0,
+        10000,
+      );
+      assert.equal(
+        (await app.driver.findElements(By.css(`[data-testid="open-order-row"][data-id="${held}"]`)))
+          .length,
+        0,
+      );
+      await cart.press(Key.F8);
+      await dialog("open-orders", false);
+    });
+
+    it("stores one sale when the session was revoked between the lost answer and the retry", async () => {
+      const before = (await saleRequests(app, shop)).length;
+      await control(app, shop, "/__test/faults", {
+        path: "/go-api/pos/sales",
+        method: "POST",
+        mode: "drop",
+      });
+      await openPaymentWithOneLine();
+      await form.chord(Key.CONTROL, Key.ENTER);
+      await app.driver.wait(
+        async () => (await saleRequests(app, shop)).length === before + 1,
+        20000,
+      );
+      await app.driver.wait(
+        () =>
+          app.driver.executeScript(
+            "const b = document.querySelector('button[name=\"submit-payment\"]'); return b && !b.disabled;",
+          ),
+        20000,
+      );
+      await control(app, shop, "/__test/sessions/revoke", { username: "kasir" });
+      await form.chord(Key.CONTROL, Key.ENTER);
+      const dialog = await app.driver.wait(
+        until.elementLocated(By.css('[data-testid="reauth-dialog"]')),
+        20000,
+      );
+      const password = await dialog.findElement(By.css('input[name="reauth-password"]'));
+      await password.sendKeys(kasir.password, Key.ENTER);
+      await app.driver.wait(
+        async () =>
+          (await app.driver.findElements(By.css('[data-testid="reauth-dialog"]'))).length === 0,
+        20000,
+      );
+      // The cashier is still paying: the form and its key survived the re-authentication.
+      await form.waitOpen();
+      await app.driver.wait(
+        () =>
+          app.driver.executeScript(
+            "const b = document.querySelector('button[name=\"submit-payment\"]'); return b && !b.disabled;",
+          ),
+        20000,
+      );
+      await app.driver.executeScript(
+        "document.querySelector('input[name=\"payment-amount\"]').focus();",
+      );
+      await form.chord(Key.CONTROL, Key.ENTER);
+      await form.waitOpen(false);
+      await cart.waitForRows((found) => found.length === 0, "an empty cart");
+
+      const requests = (await saleRequests(app, shop)).slice(before);
+      const keys = new Set(requests.map((request) => request.headers["Idempotency-Key"]));
+      assert.equal(keys.size, 1, JSON.stringify([...keys]));
+      const [key] = keys;
+      assert.equal((await storedSales(app, shop, key)).length, 1);
+      assert.equal(requests.at(-1).status, 200);
     });
   },
 );
