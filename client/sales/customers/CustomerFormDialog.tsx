@@ -1,4 +1,5 @@
 import { Modal } from "../../core/ui/Modal";
+import { OutsideWorkArea } from "../ui/OutsideWorkArea";
 import {
   closeCustomerForm,
   saveCustomerForm,
@@ -47,48 +48,50 @@ export function CustomerFormDialog() {
   const error = useCustomerForm((state) => state.error);
   if (!open) return null;
   return (
-    <Modal
-      title={CUSTOMER_FORM_TITLE}
-      name={CUSTOMER_FORM_LAYER}
-      testId="customer-form"
-      className="customer-form"
-      onClose={closeCustomerForm}
-    >
-      <form
-        className="modal-body customer-form-grid"
-        onSubmit={(event) => {
-          event.preventDefault();
-          void saveCustomerForm();
-        }}
+    <OutsideWorkArea>
+      <Modal
+        title={CUSTOMER_FORM_TITLE}
+        name={CUSTOMER_FORM_LAYER}
+        testId="customer-form"
+        className="customer-form"
+        onClose={closeCustomerForm}
       >
-        {SHOWN.map(({ field, label, placeholder, wide, inputMode }) => (
-          <label key={field} className={wide ? "field wide" : "field"}>
-            <span>{label}</span>
-            <input
-              name={`customer-${field}`}
-              value={fields[field]}
-              placeholder={placeholder}
-              inputMode={inputMode}
-              autoComplete="off"
-              autoFocus={field === "company"}
-              onChange={(event) => setCustomerField(field, event.target.value)}
-            />
-          </label>
-        ))}
-        {error && (
-          <p className="error-box wide" role="alert">
-            {error}
-          </p>
-        )}
-        <div className="modal-actions wide">
-          <button type="button" className="secondary" onClick={closeCustomerForm}>
-            {CANCEL}
-          </button>
-          <button type="submit" className="primary" data-confirm="1" disabled={saving}>
-            {saving ? SAVING : SAVE_CUSTOMER}
-          </button>
-        </div>
-      </form>
-    </Modal>
+        <form
+          className="modal-body customer-form-grid"
+          onSubmit={(event) => {
+            event.preventDefault();
+            void saveCustomerForm();
+          }}
+        >
+          {SHOWN.map(({ field, label, placeholder, wide, inputMode }) => (
+            <label key={field} className={wide ? "field wide" : "field"}>
+              <span>{label}</span>
+              <input
+                name={`customer-${field}`}
+                value={fields[field]}
+                placeholder={placeholder}
+                inputMode={inputMode}
+                autoComplete="off"
+                autoFocus={field === "company"}
+                onChange={(event) => setCustomerField(field, event.target.value)}
+              />
+            </label>
+          ))}
+          {error && (
+            <p className="error-box wide" role="alert">
+              {error}
+            </p>
+          )}
+          <div className="modal-actions wide">
+            <button type="button" className="secondary" onClick={closeCustomerForm}>
+              {CANCEL}
+            </button>
+            <button type="submit" className="primary" data-confirm="1" disabled={saving}>
+              {saving ? SAVING : SAVE_CUSTOMER}
+            </button>
+          </div>
+        </form>
+      </Modal>
+    </OutsideWorkArea>
   );
 }
