@@ -1,7 +1,7 @@
 import { useEffect, useLayoutEffect, useRef } from "react";
-import { createPortal } from "react-dom";
 import { pushLayer, removeLayer, returnFocus } from "../../core/ui/dialogs/stack";
 import { CATALOG_SEARCH_SELECTOR } from "../search/focus";
+import { OutsideWorkArea } from "../ui/OutsideWorkArea";
 import { closeMenu, toggleFeatured, useCatalogue } from "./catalogueState";
 import { FEATURE_ADD, FEATURE_STOP } from "./texts";
 
@@ -43,24 +43,25 @@ export function FeaturedMenu() {
   if (!menu) return null;
   const featured = Number(menu.entry.row.featured) === 1;
   // Outside the work area, which is inert while a layer is open.
-  return createPortal(
-    <div
-      ref={ref}
-      className="modal-layer context-menu"
-      data-layer-name={FEATURED_MENU_LAYER}
-      role="menu"
-      style={{ left: menu.x, top: menu.y }}
-      onKeyDown={(event) => {
-        if (event.key === "Escape") {
-          event.preventDefault();
-          closeMenu();
-        }
-      }}
-    >
-      <button type="button" role="menuitem" onClick={() => void toggleFeatured(menu.entry)}>
-        {featured ? FEATURE_STOP : FEATURE_ADD}
-      </button>
-    </div>,
-    document.body,
+  return (
+    <OutsideWorkArea>
+      <div
+        ref={ref}
+        className="modal-layer context-menu"
+        data-layer-name={FEATURED_MENU_LAYER}
+        role="menu"
+        style={{ left: menu.x, top: menu.y }}
+        onKeyDown={(event) => {
+          if (event.key === "Escape") {
+            event.preventDefault();
+            closeMenu();
+          }
+        }}
+      >
+        <button type="button" role="menuitem" onClick={() => void toggleFeatured(menu.entry)}>
+          {featured ? FEATURE_STOP : FEATURE_ADD}
+        </button>
+      </div>
+    </OutsideWorkArea>
   );
 }
