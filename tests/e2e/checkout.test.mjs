@@ -1,6 +1,8 @@
 // Checkout in the real window against the demo backend: a cash sale with
-// change, one request for a doubled Ctrl+Enter, and a sale whose answer was
-// lost stored exactly once after the cashier's retry.
+// change, one request for a doubled Ctrl+Enter, a sale whose answer was lost
+// stored exactly once after the cashier's retry (also across a
+// re-authentication), hold and Open Order, and a campaign of checkouts under
+// seeded faults. RUVEL_CAMPAIGN_CHECKOUTS sets the campaign's size (default 6).
 import { after, before, beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
@@ -17,6 +19,7 @@ import {
 import { CartPage, control, demoBarcode } from "./cart-support.mjs";
 import {
   PaymentForm,
+  backendCall,
   openRegister,
   rupiahDigits,
   saleRequests,
@@ -27,6 +30,9 @@ const missingCertificate = !existsSync(join(certificateDir(), "server.crt"));
 const kasir = { username: "kasir", password: "kasir123" };
 const PRODUCT = 1;
 const pieces = demoBarcode("8991", PRODUCT);
+const CHECKOUTS = Number(process.env.RUVEL_CAMPAIGN_CHECKOUTS ?? 6);
+const SEED = Number(process.env.RUVEL_CAMPAIGN_SEED ?? 11);
+const MAX_ATTEMPTS = 10;
 
 describe(
   "checkout and exactly-once sales",
@@ -291,6 +297,74 @@ describe(
       const [key] = keys;
       assert.equal((await storedSales(app, shop, key)).length, 1);
       assert.equal(requests.at(-1).status, 200);
+    });
+
+    // Faults on a seeded share of sale requests: the answer dropped after
+    // storing, a 500 before storing and a 500 after storing. The cashier retries
+    // until the form closes; the backend's own records must then hold exactly
+    // one sale per checkout.
+    it(`stores exactly one sale for each of ${CHECKOUTS} checkouts under faults`, async () => {
+      const since = (await saleRequests(app, shop)).length;
+      for (const [index, mode] of ["drop", "fail", "fail_after"].entries()) {
+        await control(app, shop, "/__test/faults", {
+          path: "/go-api/pos/sales",
+          method: "POST",
+          mode,
+          share: 0.15,
+          seed: SEED + index,
+          count: 100000,
+        });
+      }
+      const submitEnabled = () =>
+        app.driver.executeScript(
+          "const b = document.querySelector('button[name=\"submit-payment\"]'); return !!b && !b.disabled;",
+        );
+      const formOpen = async () =>
+        (await app.driver.findElements(By.css('[data-testid="payment-form"]'))).length > 0;
+      let attemptsTotal = 0;
+      try {
+        for (let checkout = 0; checkout < CHECKOUTS; checkout += 1) {
+          await app.driver.wait(async () => (await cart.rows()).length === 0, 20000);
+          await openPaymentWithOneLine();
+          let attempts = 0;
+          while (await formOpen()) {
+            assert.ok(attempts < MAX_ATTEMPTS, `checkout ${checkout} never went through`);
+            await app.driver.wait(submitEnabled, 30000);
+            await app.driver.executeScript(
+              "document.querySelector('input[name=\"payment-amount\"]').focus();",
+            );
+            await form.chord(Key.CONTROL, Key.ENTER);
+            attempts += 1;
+            // The attempt is over when the form has closed or can be submitted again.
+            await app.driver.wait(
+              async () => !(await formOpen()) || (await submitEnabled()),
+              30000,
+            );
+            await app.driver.sleep(200);
+          }
+          attemptsTotal += attempts;
+        }
+      } finally {
+        await backendCall(app, shop, "DELETE", "/__test/faults");
+      }
+
+      const requests = (await saleRequests(app, shop)).slice(since);
+      const faults = {};
+      for (const request of requests) {
+        const fault = request.fault || "none";
+        faults[fault] = (faults[fault] ?? 0) + 1;
+      }
+      const keys = [...new Set(requests.map((request) => request.headers["Idempotency-Key"]))];
+      const { body } = await backendCall(app, shop, "GET", "/__test/sales");
+      const mine = body.sales.filter((sale) => keys.includes(sale.idempotency_key));
+      console.log(
+        `campaign: ${CHECKOUTS} checkouts, ${attemptsTotal} attempts, ${requests.length} requests, ` +
+          `faults ${JSON.stringify(faults)}, ${keys.length} keys, ${mine.length} sales stored`,
+      );
+      // One key per checkout, one stored sale per key: none lost, none doubled.
+      assert.equal(keys.length, CHECKOUTS);
+      assert.equal(mine.length, CHECKOUTS);
+      assert.equal(new Set(mine.map((sale) => sale.idempotency_key)).size, CHECKOUTS);
     });
   },
 );
