@@ -73,9 +73,11 @@ describe(
     });
 
     /** One piece in the cart and the payment form open; returns the total. */
-    async function openPaymentWithOneLine() {
-      await cart.scan(pieces);
-      await cart.waitForRows((found) => found.length === 1, "one line");
+    async function openPaymentWithOneLine(scan = true) {
+      if (scan) {
+        await cart.scan(pieces);
+        await cart.waitForRows((found) => found.length === 1, "one line");
+      }
       await cart.focusSearch();
       await cart.press(Key.F10);
       await form.waitOpen().catch(async (error) => {
@@ -102,7 +104,10 @@ describe(
 
     it("stores a cash sale with change from a quick-cash press", async () => {
       const before = (await saleRequests(app, shop)).length;
-      const total = await openPaymentWithOneLine();
+      await cart.scan(pieces);
+      await cart.waitForRows((found) => found.length === 1, "one line");
+      await saveScreenshot(app.driver, "checkout-cashier-cart");
+      const total = await openPaymentWithOneLine(false);
       assert.ok(total > 0 && total < 100000, `total ${total}`);
       assert.equal(rupiahDigits(await form.amount()), total);
       // Alt+9 is 100K: the first press replaces the pre-filled total.
