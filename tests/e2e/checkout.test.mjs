@@ -33,6 +33,9 @@ const pieces = demoBarcode("8991", PRODUCT);
 const CHECKOUTS = Number(process.env.RUVEL_CAMPAIGN_CHECKOUTS ?? 6);
 const SEED = Number(process.env.RUVEL_CAMPAIGN_SEED ?? 11);
 const MAX_ATTEMPTS = 10;
+// A 1×1 PNG.
+const TINY_PNG =
+  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR42mP4z8AAAAMBAQAY3Y2wAAAAAElFTkSuQmCC";
 
 describe(
   "checkout and exactly-once sales",
@@ -302,6 +305,94 @@ describe(
       const [key] = keys;
       assert.equal((await storedSales(app, shop, key)).length, 1);
       assert.equal(requests.at(-1).status, 200);
+    });
+
+    /** Types over the amount field of payment row `index`. */
+    async function typeAmount(index, digits) {
+      const fields = await app.driver.findElements(By.css('input[name="payment-amount"]'));
+      await fields[index].click();
+      await app.driver.actions().keyDown(Key.CONTROL).sendKeys("a").keyUp(Key.CONTROL).perform();
+      await fields[index].sendKeys(Key.BACK_SPACE, digits);
+      await app.driver.wait(
+        async () => rupiahDigits(await form.amount(index)) === Number(digits),
+        5000,
+      );
+    }
+
+    async function mutationButton() {
+      return app.driver.findElement(By.css('button[name="mutation-check"]')).getText();
+    }
+
+    it("sends a split sale with a proof as multipart after a transfer check that an edit undid", async () => {
+      for (let copy = 0; copy < 2; copy += 1) {
+        await control(app, shop, "/__test/bank-mutations", {
+          bank: "BCA",
+          amount: 2000,
+          sender_name: "E2E PENGIRIM",
+        });
+      }
+      const total = await openPaymentWithOneLine();
+      await typeAmount(0, String(total - 2000));
+      await form.chord(Key.ALT, "a");
+      await app.driver.wait(
+        async () =>
+          (await app.driver.findElements(By.css('[data-testid="payment-row"]'))).length === 2,
+        5000,
+      );
+      await typeAmount(1, "2000");
+      await app.driver
+        .findElement(By.css('input[name="mutation-sender"]'))
+        .sendKeys("e2e pengirim");
+      await app.driver.findElement(By.css('button[name="mutation-check"]')).click();
+      await app.driver.wait(async () => (await mutationButton()) === "Mutasi Ditemukan", 10000);
+
+      // An edited amount is another transfer: the check is needed again.
+      await typeAmount(1, "2500");
+      assert.equal(await mutationButton(), "Cek Mutasi");
+      await typeAmount(1, "2000");
+      assert.equal(await mutationButton(), "Cek Mutasi");
+      await app.driver.findElement(By.css('button[name="mutation-check"]')).click();
+      await app.driver.wait(async () => (await mutationButton()) === "Mutasi Ditemukan", 10000);
+
+      // The proof, as the file picker would hand it over.
+      await app.driver.executeScript(
+        `
+        const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+        const file = new File([bytes], "bukti.png", { type: "image/png" });
+        const input = document.querySelector('input[name="payment-proof"]');
+        const transfer = new DataTransfer();
+        transfer.items.add(file);
+        input.files = transfer.files;
+        input.dispatchEvent(new Event("change", { bubbles: true }));`,
+        TINY_PNG,
+      );
+      await app.driver.wait(
+        () =>
+          app.driver.executeScript(
+            "const b = document.querySelector('button[name=\"submit-payment\"]'); return !!b && !b.disabled;",
+          ),
+        10000,
+      );
+      await app.driver.executeScript(
+        "document.querySelector('input[name=\"payment-amount\"]').focus();",
+      );
+      await form.chord(Key.CONTROL, Key.ENTER);
+      await form.waitOpen(false);
+      const sent = (await saleRequests(app, shop)).at(-1);
+      assert.equal(sent.status, 200);
+      assert.deepEqual(
+        sent.files.map((file) => [file.name, file.filename, file.content_type]),
+        [["payment_attachment_1", "bukti.png", "image/png"]],
+      );
+      const payments = JSON.parse(sent.form.payments);
+      assert.deepEqual(
+        payments.map((payment) => [payment.paid_by, payment.amount, payment.balance_amount]),
+        [
+          ["cash", total - 2000, 0],
+          ["BCA", 2000, 0],
+        ],
+      );
+      assert.notEqual(payments[1].bank_mutation_token, "");
     });
 
     // Faults on a seeded share of sale requests: the answer dropped after
