@@ -395,6 +395,58 @@ describe(
       assert.notEqual(payments[1].bank_mutation_token, "");
     });
 
+    it("sells partly paid: checks and updates the customer's phone and sets the due date", async () => {
+      const { body } = await backendCall(app, shop, "GET", "/__test/requests?limit=1");
+      const since = body.last_id;
+      await openPaymentWithOneLine();
+      await typeAmount(0, "1000");
+      const phone = await app.driver
+        .wait(until.elementLocated(By.css('input[name="customer-phone"]')), 5000)
+        .catch(async (error) => {
+          await saveScreenshot(app.driver, "checkout-no-phone");
+          throw error;
+        });
+      await phone.sendKeys("+62 812-7777-0101");
+      await app.driver
+        .wait(async () => (await phone.getAttribute("value")) === "081277770101", 5000)
+        .catch(async (error) => {
+          await saveScreenshot(app.driver, "checkout-phone");
+          throw new Error(`phone shows ${await phone.getAttribute("value")}: ${error.message}`);
+        });
+      const dueDate = await app.driver
+        .findElement(By.css('input[name="due-date"]'))
+        .getAttribute("value");
+      assert.match(dueDate, /^\d{4}-\d{2}-\d{2}$/);
+      // Ready once the 400 ms check has answered.
+      await app.driver.wait(
+        () =>
+          app.driver.executeScript(
+            "const b = document.querySelector('button[name=\"submit-payment\"]'); return !!b && !b.disabled;",
+          ),
+        10000,
+      );
+      await app.driver.executeScript(
+        "document.querySelector('input[name=\"payment-amount\"]').focus();",
+      );
+      await form.chord(Key.CONTROL, Key.ENTER);
+      await form.waitOpen(false);
+
+      const after = (
+        await backendCall(app, shop, "GET", `/__test/requests?since=${since}&limit=1000`)
+      ).body.requests;
+      const paths = after.map((request) => `${request.method} ${request.path}`);
+      const checked = paths.indexOf("GET /go-api/customers/check-phone");
+      const updated = paths.findIndex((path) => /^PATCH \/go-api\/customers\/\d+$/.test(path));
+      const sold = paths.lastIndexOf("POST /go-api/pos/sales");
+      assert.ok(checked >= 0 && checked < updated && updated < sold, paths.join("\n"));
+      assert.equal(after[updated].form.phone, "081277770101");
+      const sale = after[sold];
+      assert.equal(sale.status, 200);
+      assert.equal(sale.form.payment_status, "partial");
+      assert.equal(sale.form.paid, "1000");
+      assert.equal(sale.form.due_date, dueDate);
+    });
+
     // Faults on a seeded share of sale requests: the answer dropped after
     // storing, a 500 before storing and a 500 after storing. The cashier retries
     // until the form closes; the backend's own records must then hold exactly
