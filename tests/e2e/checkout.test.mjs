@@ -452,7 +452,19 @@ describe(
     // until the form closes; the backend's own records must then hold exactly
     // one sale per checkout.
     it(`stores exactly one sale for each of ${CHECKOUTS} checkouts under faults`, async () => {
-      const since = (await saleRequests(app, shop)).length;
+      // The request log keeps the last 1000 requests of any kind, so each
+      // checkout's sale requests are read as soon as it is done.
+      const saleLog = async (since) =>
+        (
+          await backendCall(
+            app,
+            shop,
+            "GET",
+            `/__test/requests?path=/go-api/pos/sales&method=POST&since=${since}&limit=1000`,
+          )
+        ).body;
+      let lastId = (await saleLog(0)).last_id;
+      const storedBefore = (await backendCall(app, shop, "GET", "/__test/sales")).body.count;
       for (const [index, mode] of ["drop", "fail", "fail_after"].entries()) {
         await control(app, shop, "/__test/faults", {
           path: "/go-api/pos/sales",
@@ -470,6 +482,9 @@ describe(
       const formOpen = async () =>
         (await app.driver.findElements(By.css('[data-testid="payment-form"]'))).length > 0;
       let attemptsTotal = 0;
+      let requestsTotal = 0;
+      const faults = {};
+      const keys = [];
       try {
         for (let checkout = 0; checkout < CHECKOUTS; checkout += 1) {
           await app.driver.wait(async () => (await cart.rows()).length === 0, 20000);
@@ -491,28 +506,37 @@ describe(
             await app.driver.sleep(200);
           }
           attemptsTotal += attempts;
+          const log = await saleLog(lastId);
+          lastId = log.last_id;
+          requestsTotal += log.requests.length;
+          for (const request of log.requests) {
+            const fault = request.fault || "none";
+            faults[fault] = (faults[fault] ?? 0) + 1;
+          }
+          const mine = new Set(log.requests.map((request) => request.headers["Idempotency-Key"]));
+          // Every attempt of one checkout carries the same key, and it is a new one.
+          assert.equal(mine.size, 1, `checkout ${checkout} sent keys ${[...mine]}`);
+          const [key] = mine;
+          assert.ok(!keys.includes(key), `checkout ${checkout} reused ${key}`);
+          keys.push(key);
         }
       } finally {
         await backendCall(app, shop, "DELETE", "/__test/faults");
       }
 
-      const requests = (await saleRequests(app, shop)).slice(since);
-      const faults = {};
-      for (const request of requests) {
-        const fault = request.fault || "none";
-        faults[fault] = (faults[fault] ?? 0) + 1;
-      }
-      const keys = [...new Set(requests.map((request) => request.headers["Idempotency-Key"]))];
       const { body } = await backendCall(app, shop, "GET", "/__test/sales");
-      const mine = body.sales.filter((sale) => keys.includes(sale.idempotency_key));
+      const perKey = new Map();
+      for (const sale of body.sales) {
+        perKey.set(sale.idempotency_key, (perKey.get(sale.idempotency_key) ?? 0) + 1);
+      }
       console.log(
-        `campaign: ${CHECKOUTS} checkouts, ${attemptsTotal} attempts, ${requests.length} requests, ` +
-          `faults ${JSON.stringify(faults)}, ${keys.length} keys, ${mine.length} sales stored`,
+        `campaign: ${CHECKOUTS} checkouts, ${attemptsTotal} attempts, ${requestsTotal} requests, ` +
+          `faults ${JSON.stringify(faults)}, ${keys.length} keys, ` +
+          `${body.count - storedBefore} sales stored`,
       );
-      // One key per checkout, one stored sale per key: none lost, none doubled.
-      assert.equal(keys.length, CHECKOUTS);
-      assert.equal(mine.length, CHECKOUTS);
-      assert.equal(new Set(mine.map((sale) => sale.idempotency_key)).size, CHECKOUTS);
+      // One stored sale per checkout: none lost, none doubled.
+      assert.equal(body.count - storedBefore, CHECKOUTS);
+      for (const key of keys) assert.equal(perKey.get(key), 1, `sales for ${key}`);
     });
   },
 );
