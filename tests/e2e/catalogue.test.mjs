@@ -7,18 +7,12 @@ import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { By, Key, until } from "selenium-webdriver";
 import { startApp } from "./harness.mjs";
-import {
-  CashierScreen,
-  SignInScreen,
-  certificateDir,
-  saveScreenshot,
-  startBackend,
-} from "./frame-support.mjs";
+import { freshSignIn } from "./fresh-sign-in.mjs";
+import { CashierScreen, certificateDir, saveScreenshot, startBackend } from "./frame-support.mjs";
 import { CartPage, control } from "./cart-support.mjs";
 
 const css = (selector) => By.css(selector);
 const missingCertificate = !existsSync(join(certificateDir(), "server.crt"));
-const kasir = { username: "kasir", password: "kasir123" };
 
 describe(
   "the product catalogue",
@@ -75,9 +69,7 @@ describe(
     before(async () => {
       shop = await startBackend();
       app = await startApp();
-      const signIn = await new SignInScreen(app.driver).waitUntilShown();
-      await signIn.signIn({ host: shop.url, ...kasir, remember: false });
-      await new CashierScreen(app.driver).waitUntilShown(60000);
+      await freshSignIn(app, shop);
     });
     after(async () => {
       await app?.stop();

@@ -7,18 +7,12 @@ import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { By, Key, until } from "selenium-webdriver";
 import { startApp } from "./harness.mjs";
-import {
-  CashierScreen,
-  SignInScreen,
-  certificateDir,
-  saveScreenshot,
-  startBackend,
-} from "./frame-support.mjs";
+import { freshSignIn } from "./fresh-sign-in.mjs";
+import { certificateDir, saveScreenshot, startBackend } from "./frame-support.mjs";
 import { control } from "./cart-support.mjs";
 
 const css = (selector) => By.css(selector);
 const missingCertificate = !existsSync(join(certificateDir(), "server.crt"));
-const kasir = { username: "kasir", password: "kasir123" };
 
 describe(
   "customers on the cashier screen",
@@ -63,9 +57,7 @@ describe(
     before(async () => {
       shop = await startBackend();
       app = await startApp();
-      const signIn = await new SignInScreen(app.driver).waitUntilShown();
-      await signIn.signIn({ host: shop.url, ...kasir, remember: false });
-      screen = await new CashierScreen(app.driver).waitUntilShown(60000);
+      screen = await freshSignIn(app, shop);
       // The default customer of the shop is chosen once the configuration has loaded.
       await app.driver.wait(async () => (await fieldValue()) !== "", 20000);
     });
