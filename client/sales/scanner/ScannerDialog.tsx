@@ -1,6 +1,7 @@
 import { useEffect, useRef } from "react";
 import { showToast } from "../../core/state/chrome";
 import { Modal } from "../../core/ui/Modal";
+import { OutsideWorkArea } from "../ui/OutsideWorkArea";
 import { productSearchField } from "../search/focus";
 import { setSearchText } from "../search/productSearch";
 import { cameraFailureText, startScan, type ScanSession } from "./cameraSession";
@@ -54,31 +55,33 @@ function ScannerBody() {
   }, [cameraId]);
 
   return (
-    <Modal
-      title={SCANNER_TITLE}
-      name={SCANNER_LAYER}
-      testId="scanner-dialog"
-      className="scanner-dialog"
-      onClose={closeScanner}
-    >
-      <div className="modal-body">
-        <div className="scanner-view">
-          <video ref={videoRef} muted playsInline data-testid="scanner-video" />
-          <div className="scanner-guide" aria-hidden="true" />
+    <OutsideWorkArea>
+      <Modal
+        title={SCANNER_TITLE}
+        name={SCANNER_LAYER}
+        testId="scanner-dialog"
+        className="scanner-dialog"
+        onClose={closeScanner}
+      >
+        <div className="modal-body">
+          <div className="scanner-view">
+            <video ref={videoRef} muted playsInline data-testid="scanner-video" />
+            <div className="scanner-guide" aria-hidden="true" />
+          </div>
+          {error ? (
+            <p className="error-box" role="alert">
+              {error}
+            </p>
+          ) : (
+            <p className="field-hint">{SCANNER_GUIDE}</p>
+          )}
+          <div className="modal-actions">
+            <button type="button" className="secondary" onClick={closeScanner}>
+              {SCANNER_CLOSE}
+            </button>
+          </div>
         </div>
-        {error ? (
-          <p className="error-box" role="alert">
-            {error}
-          </p>
-        ) : (
-          <p className="field-hint">{SCANNER_GUIDE}</p>
-        )}
-        <div className="modal-actions">
-          <button type="button" className="secondary" onClick={closeScanner}>
-            {SCANNER_CLOSE}
-          </button>
-        </div>
-      </div>
-    </Modal>
+      </Modal>
+    </OutsideWorkArea>
   );
 }
