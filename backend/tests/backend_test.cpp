@@ -792,8 +792,8 @@ TEST_F(ShopTest, FaultsAfterStoringSharesAndStoredSalesByKey) {
                            {"count", 100}})
                 .status,
             200);
-  std::vector<int> statuses;
-  for (int i = 0; i < 6; ++i) statuses.push_back(api_->get("/go-api/health").status);
+  std::vector<int> statuses(6);
+  for (int& status : statuses) status = api_->get("/go-api/health").status;
   EXPECT_EQ(statuses, (std::vector<int>{200, 200, 503, 200, 200, 503}));
 
   // share: a seeded share of requests; the same seed picks the same requests.
