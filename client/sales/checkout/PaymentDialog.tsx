@@ -35,7 +35,7 @@ import {
   QUICK_CASH,
   quickCashLabel,
 } from "./paymentModel";
-import { isValidPhone } from "./phone";
+import { isValidPhone } from "../customers/phone";
 import { showToast } from "../../core/state/chrome";
 
 function readProof(index: number, file: File): void {

@@ -23,7 +23,7 @@ import {
 import { failureText, refusalText } from "./failure";
 import { KeptKey } from "./keptKey";
 import { isMutationMissing, needsMutationCheck, remainingOf } from "./paymentModel";
-import { isValidPhone, normalizePhone } from "./phone";
+import { isValidPhone, normalizePhone } from "../customers/phone";
 import { printSale, salePrinter } from "./printSale";
 import { buildSaleSubmission, resolveBiller } from "./saleBuilder";
 

@@ -17,7 +17,7 @@ import {
   resetTargetRow,
   type QuickCashCounts,
 } from "./paymentModel";
-import { normalizePhone } from "./phone";
+import { normalizePhone } from "../customers/phone";
 
 // The payment form's state. Rows are replaced, never mutated, so an answer
 // that arrives for a row object that is no longer there belongs to an edit the

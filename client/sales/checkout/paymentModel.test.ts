@@ -17,7 +17,7 @@ import {
   type QuickCashCounts,
   type Readiness,
 } from "./paymentModel";
-import { isValidPhone, normalizePhone } from "./phone";
+import { isValidPhone, normalizePhone } from "../customers/phone";
 
 function row(method: string, amount: number, extra: Partial<PaymentEntry> = {}): PaymentEntry {
   return { ...newPaymentEntry(method, amount), ...extra };

@@ -2,7 +2,7 @@ import type { PosConfig } from "../../core/api";
 import { localDateString } from "../../core/format/dateTime";
 import { isCashMethod, type PaymentEntry } from "../../core/records/payment";
 import { readText } from "../../core/records/read";
-import { isValidPhone } from "./phone";
+import { isValidPhone } from "../customers/phone";
 
 // The payment form's arithmetic and rules, free of any screen.
 

@@ -6,7 +6,7 @@ import { checkoutDeps } from "./checkoutActions";
 import { cartTotal, chosenCustomer, useCheckout } from "./checkoutState";
 import { failureText } from "./failure";
 import { remainingOf } from "./paymentModel";
-import { normalizePhone } from "./phone";
+import { normalizePhone } from "../customers/phone";
 
 export const PHONE_CHECK_DELAY_MS = 400;
 
