@@ -1,0 +1,144 @@
+// The catalogue panel on a large assortment: a warehouse of PRODUCTS products
+// (default 100 000) from the demo backend's generator. Reports the backend's
+// start with that seed, the first paint of the panel from the local cache
+// after a restart (the backend's rows held back), one filter keystroke until
+// the grid has been redrawn, and the web process's memory with the panel open,
+// beside the same with the demo assortment (about 300 products).
+// Run inside tests/support/with-session.sh --display (see bench/README.md).
+import { spawn, execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { createInterface } from "node:readline";
+import { processes, repoRoot, sleep, startApp } from "../../tests/e2e/harness.mjs";
+import { CashierScreen, certificateDir } from "../../tests/e2e/frame-support.mjs";
+import { freshSignIn } from "../../tests/e2e/fresh-sign-in.mjs";
+import { control } from "../../tests/e2e/cart-support.mjs";
+
+const buildDir = join(repoRoot, process.env.BUILD_DIR ?? "build");
+const large = Number(process.env.PRODUCTS ?? 100000);
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+async function startShop(products) {
+  const data = mkdtempSync(join(tmpdir(), "ruvel-catalogue-bench-"));
+  const certs = certificateDir();
+  execFileSync(join(repoRoot, "tools", "test-ca.sh"), [certs], { stdio: "ignore" });
+  const args = ["--port", "0", "--data", data, "--cert", join(certs, "server.crt")];
+  args.push("--key", join(certs, "server.key"), "--test-controls");
+  if (products > 0) args.push("--seed-products", String(products));
+  const started = performance.now();
+  const child = spawn(join(buildDir, "ruvel-demo-backend"), args, {
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  const url = await new Promise((done, fail) => {
+    child.once("exit", (code) => fail(new Error(`backend exited with ${code}`)));
+    createInterface({ input: child.stdout }).once("line", (line) => done(line.trim()));
+  });
+  return {
+    url,
+    startMs: performance.now() - started,
+    async stop() {
+      const gone = new Promise((done) => child.once("exit", done));
+      child.kill("SIGTERM");
+      await gone;
+      rmSync(data, { recursive: true, force: true });
+    },
+  };
+}
+
+/** Resident memory of the app's web content processes, in MiB. */
+function webProcessMiB() {
+  let kib = 0;
+  for (const proc of processes()) {
+    if (!proc.cmdline.some((part) => part.includes("WebKitWebProcess"))) continue;
+    const status = readFileSync(`/proc/${proc.pid}/status`, "utf8");
+    kib += Number(/VmRSS:\s+(\d+)/.exec(status)?.[1] ?? 0);
+  }
+  return kib / 1024;
+}
+
+const cardCount = (driver) =>
+  driver.executeScript("return document.querySelectorAll('.catalog-card').length;");
+
+async function waitForCards(driver, timeout) {
+  const started = Date.now();
+  while (Date.now() - started < timeout) {
+    if ((await cardCount(driver)) > 0) return;
+    await sleep(50);
+  }
+  throw new Error("no catalogue cards");
+}
+
+// In the page: one character into the filter field, and the time until the
+// frame after React has redrawn the grid.
+const KEYSTROKE = `
+  const [character, done] = arguments;
+  const field = document.querySelector('input[name="catalog-search"]');
+  field.focus();
+  const started = performance.now();
+  document.execCommand('insertText', false, character);
+  requestAnimationFrame(() => setTimeout(() => done(performance.now() - started), 0));`;
+
+async function measure(products) {
+  const shop = await startShop(products);
+  let app = await startApp();
+  try {
+    await freshSignIn(app, shop, 120000);
+    await waitForCards(app.driver, 180000);
+    // Until the backend's rows are in and written to the cache.
+    await app.driver.wait(
+      () => app.driver.executeScript("return !document.querySelector('.catalog-refreshing');"),
+      180000,
+    );
+    await sleep(5000);
+
+    await control(app, shop, "/__test/faults", {
+      path: "/go-api/pos/desktop/products",
+      method: "GET",
+      mode: "slow",
+      delay_ms: 60000,
+      count: 1,
+    });
+    await app.stop();
+    app = await startApp();
+    await new CashierScreen(app.driver).waitUntilShown(120000);
+    await waitForCards(app.driver, 120000);
+    const firstPaint = await app.driver.executeScript(`
+      const load = performance.getEntriesByName('ruvel-catalog-load')[0];
+      const painted = performance.getEntriesByName('ruvel-catalog-cache-painted')[0];
+      return load && painted ? painted.startTime - load.startTime : null;`);
+
+    const keystrokes = [];
+    for (const character of ["e", "d", "i", "s", "i"]) {
+      keystrokes.push(await app.driver.executeAsyncScript(KEYSTROKE, character));
+      await sleep(150);
+    }
+    for (let index = 0; index < 5; index += 1) {
+      await app.driver.executeScript(
+        "document.querySelector('input[name=\"catalog-search\"]').focus(); document.execCommand('delete');",
+      );
+    }
+    await sleep(1000);
+    const memory = webProcessMiB();
+    const count = await app.driver.executeScript(
+      "return document.querySelector('.catalog-count').textContent;",
+    );
+    return { shopStartMs: shop.startMs, firstPaint, keystrokes, memory, count };
+  } finally {
+    await app.stop();
+    await shop.stop();
+  }
+}
+
+const line = (label, result) =>
+  `${label.padEnd(18)} ${result.count.padStart(16)}  backend start ${result.shopStartMs.toFixed(0)} ms` +
+  `  first paint from cache ${result.firstPaint?.toFixed(1)} ms` +
+  `  keystroke median ${median(result.keystrokes).toFixed(1)} ms (max ${Math.max(...result.keystrokes).toFixed(1)})` +
+  `  web process ${result.memory.toFixed(0)} MiB`;
+console.log(line("demo assortment", await measure(0)));
+console.log(line(`${large} products`, await measure(large)));
