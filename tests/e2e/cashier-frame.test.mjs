@@ -7,6 +7,7 @@ import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { By, Key, until } from "selenium-webdriver";
+import { freshSignIn } from "./fresh-sign-in.mjs";
 import { sleep, startApp } from "./harness.mjs";
 import {
   CashierScreen,
@@ -59,9 +60,8 @@ describe(
       scratch = mkdtempSync(join(tmpdir(), "ruvel-frame-appimage-"));
       writeFileSync(join(scratch, "Ruvel.AppImage"), "");
       app = await startApp({ env: { APPIMAGE: join(scratch, "Ruvel.AppImage") } });
-      const signIn = await new SignInScreen(app.driver).waitUntilShown();
-      await signIn.signIn({ host: shop.url, ...kasir, remember: false });
-      await new CashierScreen(app.driver).waitUntilShown();
+      // An earlier test file may have left a session stored.
+      await freshSignIn(app, shop);
     });
     after(async () => {
       await app?.stop();
