@@ -40,6 +40,13 @@ RUVEL_TEST_APP_BRIDGE=1 RUVEL_TEST_BACKEND_CONTROLS=1 RUVEL_TEST_BACKEND_PASSWOR
   npx vitest run client/core/api/backend.integration.test.ts || fail "backend integration"
 
 step "End-to-end tests"
-tests/support/with-session.sh --display node --test --test-concurrency=1 --test-timeout=300000 tests/e2e/ || fail "e2e"
+# Each file gets its own session bus, Secret Service, XDG folders and display,
+# so a session or setting one file leaves behind never meets the next.
+e2e_failed=()
+for file in tests/e2e/*.test.mjs; do
+  tests/support/with-session.sh --display node --test --test-timeout=300000 "$file" ||
+    e2e_failed+=("$(basename "$file")")
+done
+if [ ${#e2e_failed[@]} -gt 0 ]; then fail "e2e: ${e2e_failed[*]}"; fi
 
 exit $status
