@@ -8,7 +8,8 @@ import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { By, until } from "selenium-webdriver";
 import { startApp, waitFor } from "./harness.mjs";
-import { CashierScreen, SignInScreen, certificateDir, startBackend } from "./frame-support.mjs";
+import { certificateDir, startBackend } from "./frame-support.mjs";
+import { freshSignIn } from "./fresh-sign-in.mjs";
 
 const missingCertificate = !existsSync(join(certificateDir(), "server.crt"));
 const SETTINGS = 'button[title="Pengaturan POS · F12"]';
@@ -55,27 +56,8 @@ async function toggleSettings(app, open) {
   }
 }
 
-// Signs in to this backend whatever the session store holds (another test's shop, or this
-// test's first start): the stored session is dropped and the page starts again.
 async function signedIn(app, backend) {
-  const dropped = await app.invoke("secure_delete", { account: "session" });
-  assert.equal(dropped.ok, true, dropped.error);
-  await app.driver.executeScript("window.__beforeReload = true; location.reload();");
-  await app.driver.wait(
-    async () =>
-      (await app.driver.executeScript(
-        "return !window.__beforeReload && document.readyState === 'complete'",
-      )) === true,
-    20000,
-  );
-  const signIn = await new SignInScreen(app.driver).waitUntilShown();
-  await signIn.signIn({
-    host: backend.url,
-    username: "kasir",
-    password: "kasir123",
-    remember: false,
-  });
-  const cashier = await new CashierScreen(app.driver).waitUntilShown();
+  const cashier = await freshSignIn(app, backend);
   await cashier.waitForStatus("Online");
 }
 
