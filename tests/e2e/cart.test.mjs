@@ -7,17 +7,11 @@ import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { Key } from "selenium-webdriver";
 import { startApp } from "./harness.mjs";
-import {
-  CashierScreen,
-  SignInScreen,
-  certificateDir,
-  saveScreenshot,
-  startBackend,
-} from "./frame-support.mjs";
+import { CashierScreen, certificateDir, saveScreenshot, startBackend } from "./frame-support.mjs";
 import { CartPage, control, demoBarcode } from "./cart-support.mjs";
+import { startSignedIn } from "./fresh-sign-in.mjs";
 
 const missingCertificate = !existsSync(join(certificateDir(), "server.crt"));
-const kasir = { username: "kasir", password: "kasir123" };
 // The first product of the demo shop: pieces, packs of 5 and cartons of 40.
 const PRODUCT = 1;
 const pieces = demoBarcode("8991", PRODUCT);
@@ -32,23 +26,8 @@ describe(
     let cart;
     before(async () => {
       shop = await startBackend();
-      app = await startApp();
-      const signIn = await new SignInScreen(app.driver).waitUntilShown();
-      await signIn.signIn({ host: shop.url, ...kasir, remember: false });
-      // The shared test machine can be slow to load the shop's configuration.
-      await new CashierScreen(app.driver).waitUntilShown(60000).catch(async (error) => {
-        await saveScreenshot(app.driver, "cart-sign-in");
-        throw error;
-      });
+      app = await startSignedIn(shop, "cart-sign-in");
       cart = new CartPage(app.driver);
-      // The customer and warehouse settle first, so no search is re-run under the scans.
-      await app.driver.wait(
-        () =>
-          app.driver.executeScript(
-            "return document.querySelector('input[name=\"customer-search\"]').value !== '';",
-          ),
-        20000,
-      );
       await control(app, shop, "/__test/stock", {
         product_id: PRODUCT,
         warehouse_id: 1,

@@ -8,15 +8,9 @@ import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { By, Key, until } from "selenium-webdriver";
-import { startApp } from "./harness.mjs";
-import {
-  CashierScreen,
-  SignInScreen,
-  certificateDir,
-  saveScreenshot,
-  startBackend,
-} from "./frame-support.mjs";
+import { CashierScreen, certificateDir, saveScreenshot, startBackend } from "./frame-support.mjs";
 import { CartPage, control, demoBarcode } from "./cart-support.mjs";
+import { startSignedIn } from "./fresh-sign-in.mjs";
 import {
   PaymentForm,
   backendCall,
@@ -47,22 +41,9 @@ describe(
     let form;
     before(async () => {
       shop = await startBackend();
-      app = await startApp();
-      const signIn = await new SignInScreen(app.driver).waitUntilShown();
-      await signIn.signIn({ host: shop.url, ...kasir, remember: false });
-      await new CashierScreen(app.driver).waitUntilShown(60000).catch(async (error) => {
-        await saveScreenshot(app.driver, "checkout-sign-in");
-        throw error;
-      });
+      app = await startSignedIn(shop, "checkout-sign-in");
       cart = new CartPage(app.driver);
       form = new PaymentForm(app.driver);
-      await app.driver.wait(
-        () =>
-          app.driver.executeScript(
-            "return document.querySelector('input[name=\"customer-search\"]').value !== '';",
-          ),
-        20000,
-      );
       await openRegister(app, shop, kasir);
       await control(app, shop, "/__test/stock", {
         product_id: PRODUCT,

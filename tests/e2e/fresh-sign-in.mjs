@@ -1,7 +1,8 @@
 // Signs in to this test's backend whatever the session store holds from an
 // earlier test file: the stored session is dropped and the page starts again.
 import assert from "node:assert/strict";
-import { CashierScreen, SignInScreen } from "./frame-support.mjs";
+import { CashierScreen, SignInScreen, saveScreenshot } from "./frame-support.mjs";
+import { startApp } from "./harness.mjs";
 
 export async function freshSignIn(app, backend, timeout = 60000) {
   const dropped = await app.invoke("secure_delete", { account: "session" });
@@ -22,4 +23,33 @@ export async function freshSignIn(app, backend, timeout = 60000) {
     remember: false,
   });
   return new CashierScreen(app.driver).waitUntilShown(timeout);
+}
+
+/**
+ * A new app signed in to `backend`, once the shop's configuration has settled the
+ * customer, so no search is re-run under the first scans. A screenshot named
+ * `name` is kept when the cashier screen does not come.
+ */
+export async function startSignedIn(backend, name) {
+  const app = await startApp();
+  const signIn = await new SignInScreen(app.driver).waitUntilShown();
+  await signIn.signIn({
+    host: backend.url,
+    username: "kasir",
+    password: "kasir123",
+    remember: false,
+  });
+  // The shared test machine can be slow to load the shop's configuration.
+  await new CashierScreen(app.driver).waitUntilShown(60000).catch(async (error) => {
+    await saveScreenshot(app.driver, name);
+    throw error;
+  });
+  await app.driver.wait(
+    () =>
+      app.driver.executeScript(
+        "return document.querySelector('input[name=\"customer-search\"]').value !== '';",
+      ),
+    20000,
+  );
+  return app;
 }
