@@ -72,6 +72,9 @@ import { resetCustomer } from "./customers/customerSearch";
 import { startCustomers } from "./customers/startCustomers";
 import { toggleCatalogue } from "./catalogue/catalogueState";
 import { startCatalogue } from "./catalogue/startCatalogue";
+import { ScannerDialog } from "./scanner/ScannerDialog";
+import { showCameraSetting } from "./scanner/CameraSetting";
+import { openScanner } from "./scanner/scannerState";
 
 // The cashier column's layout. The search, cart, checkout and register
 // features fill these places in; until then their buttons are present and idle.
@@ -138,6 +141,7 @@ export function CashierScreen() {
       startCatalogue(),
       followCartLength(),
       showAddProductModeSetting(),
+      showCameraSetting(),
     ];
     return () => {
       for (const stop of stops) stop();
@@ -178,7 +182,7 @@ export function CashierScreen() {
         <div className="search-row">
           <ProductSearchField />
           <StatusPill />
-          <IconButton round title={CAMERA_SCAN} icon={<Camera size={18} />} />
+          <IconButton round title={CAMERA_SCAN} icon={<Camera size={18} />} onClick={openScanner} />
         </div>
       </div>
 
@@ -286,6 +290,7 @@ export function CashierScreen() {
       <PaymentDialog />
       <OpenOrdersDialogs />
       <CustomerFormDialog />
+      <ScannerDialog />
     </div>
   );
 }

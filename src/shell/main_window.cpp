@@ -157,6 +157,11 @@ void create_main_window(AppState& state) {
   webkit_settings_set_enable_mediasource(settings, TRUE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+#ifdef RUVEL_AUTOMATION
+  // Under test automation the camera scanner gets WebKit's fake camera, so its
+  // dialog runs with a live stream where the machine has no camera.
+  if (state.automation) webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+#endif
   if (g_getenv("RUVEL_DEVTOOLS") != nullptr) {
     webkit_settings_set_enable_developer_extras(settings, TRUE);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
