@@ -3,6 +3,8 @@ import { frameKeyRules } from "./frame/frameKeys";
 import { addKeyRules, installKeyDispatcher } from "./keys/dispatcher";
 import { CashierScreen } from "../sales/CashierScreen";
 import { CataloguePanel } from "../sales/catalogue/CataloguePanel";
+import { SalesPanel } from "../sales/history/SalesPanel";
+import { DeviceDialog, openDeviceDialog, startReceipts } from "../receipts";
 import { useChromeStore } from "./state/chrome";
 import { useSessionStore } from "./state/session";
 import { isDarkAppearance } from "./theme/theme";
@@ -23,7 +25,9 @@ function SignedInFrame() {
   useEffect(() => {
     const removeRows = addKeyRules(frameKeyRules);
     const uninstall = installKeyDispatcher();
+    const stopReceipts = startReceipts();
     return () => {
+      stopReceipts();
       uninstall();
       removeRows();
     };
@@ -34,9 +38,11 @@ function SignedInFrame() {
       <div className={`work-area${panel ? " with-panel" : ""}`} inert={covered}>
         <CashierScreen />
         {panel === "products" && <CataloguePanel />}
+        {panel === "sales" && <SalesPanel />}
         {panel === "settings" && <SettingsPanel />}
       </div>
-      {warehouseDialogOpen && <WarehouseBillerDialog />}
+      {warehouseDialogOpen && <WarehouseBillerDialog onPrinterSettings={openDeviceDialog} />}
+      <DeviceDialog />
     </>
   );
 }

@@ -1,14 +1,3 @@
-// The after-sale print step. The receipts feature fills these in; until then
-// no printer is chosen and printing reports nothing.
-
-/** The chosen printer, else the one stored under "ruvel-printer", else "". */
-export function salePrinter(): string {
-  return "";
-}
-
-/** Prints a stored sale; reports its own result and never fails. */
-export async function printSale(saleId: unknown, printer: string): Promise<void> {
-  void saleId;
-  void printer;
-  await Promise.resolve();
-}
+// The after-sale print step comes from the receipts feature; checkout and the
+// sales history import it from here.
+export { printSale, salePrinter } from "../../receipts";

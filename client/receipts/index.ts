@@ -1,0 +1,6 @@
+// What the rest of the client uses from the receipts feature.
+export { printSale } from "./printing/printSale";
+export { salePrinter, usePrinterState } from "./printing/printerState";
+export { loadPrinters, openCashDrawer } from "./printing/devices";
+export { startReceipts } from "./startReceipts";
+export { DeviceDialog, openDeviceDialog } from "./settings/DeviceDialog";

@@ -1,0 +1,56 @@
+import { getSalePrintData, type Id } from "../../core/api";
+import { showToast } from "../../core/state/chrome";
+import { useConfigStore } from "../../core/state/config";
+import { currentSession } from "../../core/state/currentSession";
+import { readRecord, readText } from "../../core/records/read";
+import { mapPrintData } from "../model/receiptModel";
+import { printSaleReceipt } from "../sale/printSaleReceipt";
+import {
+  CHOOSE_PRINTER_FIRST,
+  PRINT_DATA_UNAVAILABLE,
+  PRINT_FAILED,
+  PRINT_FAILED_PREFIX,
+  printDataReady,
+  printSent,
+} from "../texts";
+import { failureText } from "./devices";
+import { usePrinterState } from "./printerState";
+
+export const printSaleDeps = {
+  getSalePrintData,
+  printSaleReceipt,
+};
+
+/**
+ * Prints the receipt of one stored sale from the backend's print data and tells
+ * the outcome in the toast. Never fails: a print fault must not cost the sale.
+ */
+export async function printSale(saleId: unknown, printer?: string): Promise<void> {
+  const target = printer ?? usePrinterState.getState().printer;
+  if (target === "") {
+    showToast(CHOOSE_PRINTER_FIRST);
+    return;
+  }
+  const id = saleId as Id;
+  usePrinterState.setState({ printingSaleId: id });
+  try {
+    const session = currentSession();
+    if (!session) throw new Error(PRINT_DATA_UNAVAILABLE);
+    const data = await printSaleDeps.getSalePrintData(session, id);
+    const reference = readText(readRecord(data.inv).reference_no);
+    showToast(printDataReady(reference));
+    const { lines, grandTotal, options } = mapPrintData(data, useConfigStore.getState().config);
+    await printSaleDeps.printSaleReceipt(
+      target,
+      lines,
+      grandTotal,
+      usePrinterState.getState().paper,
+      options,
+    );
+    showToast(printSent(reference));
+  } catch (failure) {
+    showToast(PRINT_FAILED_PREFIX + failureText(failure, PRINT_FAILED));
+  } finally {
+    usePrinterState.setState({ printingSaleId: null });
+  }
+}

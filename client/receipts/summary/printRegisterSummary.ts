@@ -1,0 +1,87 @@
+import { invoke, isDesktopHost } from "../../core/bridge";
+import { printImage, renderInFrame, withTimeout } from "../image";
+import { buildSummaryBlock, summaryCss } from "./summaryBlock";
+import { receiptPixelWidth, summaryFigures, type CountedAmounts } from "./summaryFigures";
+import { summaryText } from "./summaryText";
+
+// The close summary goes out as a picture, and as plain text when anything on
+// the picture's way fails. Every wait is bounded: the register is already
+// closed when this runs, and a hung render or printer must not keep the close
+// dialog busy for good.
+
+export const RENDER_LIMIT = { ms: 12000, message: "Render gambar struk tidak selesai." };
+export const HOST_LIMIT = { ms: 15000, message: "Printer gambar tidak merespons." };
+export const TEXT_LIMIT = { ms: 15000, message: "Printer tidak merespons." };
+
+export interface SummaryPrintDeps {
+  isDesktopHost(): boolean;
+  browserPrint(): void;
+  /** The block as a PNG (base64 without prefix). */
+  renderImage(build: (doc: Document) => HTMLElement, css: string, width: number): Promise<string>;
+  printImage(printer: string, dataBase64: string): Promise<void>;
+  printText(printer: string, content: string): Promise<void>;
+}
+
+const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
+
+async function fontsThenTwoFrames(): Promise<void> {
+  await document.fonts.ready;
+  await nextFrame();
+  await nextFrame();
+}
+
+export const summaryPrintDeps: SummaryPrintDeps = {
+  isDesktopHost,
+  browserPrint: () => window.print(),
+  renderImage: (build, css, width) =>
+    withTimeout(
+      (async () => {
+        await fontsThenTwoFrames();
+        return renderInFrame({
+          width,
+          css,
+          build,
+          renderLimit: RENDER_LIMIT,
+          noDocumentMessage: RENDER_LIMIT.message,
+        });
+      })(),
+      RENDER_LIMIT.ms,
+      RENDER_LIMIT.message,
+    ),
+  printImage: (printer, dataBase64) => printImage(printer, dataBase64, HOST_LIMIT),
+  printText: (printer, content) =>
+    withTimeout(
+      invoke<unknown>("print_receipt", { printer, content }).then(() => undefined),
+      TEXT_LIMIT.ms,
+      TEXT_LIMIT.message,
+    ),
+};
+
+/**
+ * Prints the close summary on `printer`: the image, else the text. Fails only
+ * when the text fails too, with that failure.
+ */
+export async function printRegisterSummary(
+  printer: string,
+  summary: unknown,
+  counted: CountedAmounts,
+  paper: string,
+  deps: SummaryPrintDeps = summaryPrintDeps,
+): Promise<void> {
+  const figures = summaryFigures(summary, counted);
+  const text = summaryText(figures, paper);
+  if (!deps.isDesktopHost()) {
+    deps.browserPrint();
+    return;
+  }
+  try {
+    const png = await deps.renderImage(
+      (doc) => buildSummaryBlock(doc, figures),
+      summaryCss(paper),
+      receiptPixelWidth(paper),
+    );
+    await deps.printImage(printer, png);
+  } catch {
+    await deps.printText(printer, text);
+  }
+}

@@ -1,0 +1,79 @@
+import { formatAmount } from "../../core/format/amount";
+import { readNumber, readRecord, readText } from "../../core/records/read";
+
+// What the close summary prints, read from the register figures the backend
+// reported before the close and the amounts the cashier counted.
+
+export interface CountedAmounts {
+  cash: number;
+  transfer: number;
+  cc: number;
+  note: string;
+}
+
+const NON_CASH = ["cc", "cheque", "gift_card", "ppp", "stripe", "other", "authorize"] as const;
+
+function at(record: unknown, path: string): unknown {
+  let value: unknown = record;
+  for (const part of path.split(".")) value = readRecord(value)[part];
+  return value;
+}
+
+const num = (summary: unknown, path: string) => readNumber(at(summary, path));
+
+export interface SummaryFigures {
+  openTime: string;
+  closeTime: string;
+  openingCash: number;
+  cashSales: number;
+  nonCashSales: number;
+  totalSales: number;
+  expenses: number;
+  purchases: number;
+  returns: number;
+  withdrawals: number;
+  expectedCash: number;
+  counted: CountedAmounts;
+  difference: number;
+}
+
+export function summaryFigures(summary: unknown, counted: CountedAmounts): SummaryFigures {
+  const expectedCash = num(summary, "cash_calc.expected_total_cash");
+  return {
+    openTime: readText(at(summary, "register_open_time")),
+    closeTime: readText(at(summary, "register_close_time")),
+    openingCash: num(summary, "opening_cash"),
+    cashSales: num(summary, "sales.cash.paid"),
+    nonCashSales: NON_CASH.reduce((sum, method) => sum + num(summary, `sales.${method}.paid`), 0),
+    totalSales: num(summary, "sales.total.paid"),
+    expenses: num(summary, "expenses"),
+    purchases: num(summary, "purchase_cash_payments"),
+    returns: num(summary, "returns.total"),
+    withdrawals: num(summary, "special_cash.tarik_tunai.qty"),
+    expectedCash,
+    counted,
+    difference: counted.cash - expectedCash,
+  };
+}
+
+/** "Rp " and the amount text: a short drawer reads "Rp -50.000". */
+export const money = (value: number): string => `Rp ${formatAmount(readNumber(value))}`;
+
+/** Paper widths of the receipt printer. */
+export function receiptColumns(paper: string): number {
+  if (paper === "76") return 42;
+  if (paper === "80") return 48;
+  return 32;
+}
+
+export function receiptPixelWidth(paper: string): number {
+  if (paper === "76") return 576;
+  if (paper === "80") return 640;
+  return 384;
+}
+
+export function receiptFontSize(paper: string): number {
+  return paper === "58" ? 18 : 20;
+}
+
+export const separatorLine = (paper: string): string => "-".repeat(receiptColumns(paper));
