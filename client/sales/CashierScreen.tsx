@@ -72,6 +72,11 @@ import { resetCustomer } from "./customers/customerSearch";
 import { startCustomers } from "./customers/startCustomers";
 import { toggleCatalogue } from "./catalogue/catalogueState";
 import { startCatalogue } from "./catalogue/startCatalogue";
+import { startHistory } from "./history/startHistory";
+import { toggleSalesPanel } from "./history/historyActions";
+import { SaleDetailDialog } from "./history/SaleDetailDialog";
+import { ProofDialog } from "./history/ProofDialog";
+import { LaterPaymentDialog } from "./laterPayments/LaterPaymentDialog";
 import { ScannerDialog } from "./scanner/ScannerDialog";
 import { showCameraSetting } from "./scanner/CameraSetting";
 import { openScanner } from "./scanner/scannerState";
@@ -139,6 +144,7 @@ export function CashierScreen() {
       startProductSearch(),
       startCustomers(),
       startCatalogue(),
+      startHistory(),
       followCartLength(),
       showAddProductModeSetting(),
       showCameraSetting(),
@@ -204,6 +210,7 @@ export function CashierScreen() {
               type="button"
               className={`tab-button${panel === "sales" ? " active" : ""}`}
               title={SALES_TITLE}
+              onClick={() => void toggleSalesPanel()}
             >
               {SALES}
             </button>
@@ -290,6 +297,9 @@ export function CashierScreen() {
       <PaymentDialog />
       <OpenOrdersDialogs />
       <CustomerFormDialog />
+      <SaleDetailDialog />
+      <LaterPaymentDialog />
+      <ProofDialog />
       <ScannerDialog />
     </div>
   );

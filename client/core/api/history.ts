@@ -119,6 +119,8 @@ export interface SalePaymentSubmission {
   /** More than one entry distributes the payment over several sales. */
   allocations?: PaymentAllocation[];
   attachment?: PaymentAttachment;
+  /** The caller's kept key, so a retry of the same payment is stored once; else a new one. */
+  idempotencyKey?: string;
 }
 
 export function salePaymentFields(payment: SalePaymentSubmission): Fields {
@@ -151,7 +153,7 @@ export async function addSalePayment(
   session: Session,
   payment: SalePaymentSubmission,
 ): Promise<Answer> {
-  const key = makeIdempotencyKey(KEY_PREFIX.salePayment);
+  const key = payment.idempotencyKey || makeIdempotencyKey(KEY_PREFIX.salePayment);
   const distributed = (payment.allocations ?? []).length > 1;
   const path = `/go-api/sales/${payment.saleId}/payments${distributed ? "/distribute" : ""}`;
   const fields = salePaymentFields(payment);

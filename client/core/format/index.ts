@@ -4,3 +4,4 @@ export * from "./dateTime";
 export * from "./productName";
 export * from "./rupiahInput";
 export * from "./txnKind";
+export * from "./wholeRupiah";

@@ -1,0 +1,73 @@
+import { create } from "zustand";
+import type { PaymentAttachment } from "../../core/api/attachments";
+import { localDateString } from "../../core/format/dateTime";
+import type { AllocationEntry } from "./allocation";
+import type { ListedSale, PaymentForm } from "./paymentForm";
+
+export interface MutationRecord {
+  senderName: string;
+  /** YYYY-MM-DD */
+  date: string;
+  /** "" while nothing is reserved. */
+  token: string;
+  bypass: boolean;
+  bypassReason: string;
+  checking: boolean;
+  /** Shown under the mutation card. */
+  message: string;
+}
+
+export interface LaterPaymentState {
+  open: boolean;
+  loading: boolean;
+  saving: boolean;
+  listed: ListedSale | null;
+  form: PaymentForm | null;
+  /** Digits only. */
+  amountText: string;
+  method: string;
+  reference: string;
+  note: string;
+  proof: PaymentAttachment | null;
+  entries: AllocationEntry[];
+  mutation: MutationRecord;
+}
+
+export const LATER_PAYMENT_LAYER = "later-payment";
+
+export function freshMutation(): MutationRecord {
+  return {
+    senderName: "",
+    date: localDateString(),
+    token: "",
+    bypass: false,
+    bypassReason: "",
+    checking: false,
+    message: "",
+  };
+}
+
+export const useLaterPayment = create<LaterPaymentState>()(() => ({
+  open: false,
+  loading: false,
+  saving: false,
+  listed: null,
+  form: null,
+  amountText: "",
+  method: "cash",
+  reference: "",
+  note: "",
+  proof: null,
+  entries: [],
+  mutation: freshMutation(),
+}));
+
+/** The amount typed, as a number (0 when empty). */
+export function amountOf(state: LaterPaymentState = useLaterPayment.getState()): number {
+  return amountFromText(state.amountText);
+}
+
+export function amountFromText(text: string): number {
+  const digits = text.replace(/[^0-9]/g, "");
+  return digits === "" ? 0 : Number(digits);
+}
