@@ -1,7 +1,7 @@
 import { ApiError } from "./apiError";
 import { sendRequest, type HeaderMap } from "./sendRequest";
 import { AUTHENTICATED_PATH_PREFIX, REFRESH_PATH, type Session } from "./session";
-import { getAccessToken, refreshAccessToken } from "./tokens";
+import { isTokenExpiring, refreshAccessToken } from "./tokens";
 
 export const TOKEN_EXPIRED_MARKER = "token_expired";
 
@@ -40,7 +40,14 @@ export async function callApi(
   const send = (token: string) =>
     sendRequest(url, options.method ?? "GET", bearerHeaders(token, options.headers), options.body);
 
-  const token = isAuthenticatedPath(path) ? await getAccessToken(session) : session.token;
+  // A fresh token is used without an await, so the request leaves in the
+  // caller's own task instead of queueing behind whatever renders next.
+  let token = session.token;
+  if (isAuthenticatedPath(path)) {
+    token = isTokenExpiring(session.accessToken)
+      ? await refreshAccessToken(session)
+      : (session.accessToken as string);
+  }
   try {
     return await send(token);
   } catch (failure) {

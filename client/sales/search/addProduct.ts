@@ -95,17 +95,20 @@ export async function addProductToCart(
     fetching.add(key);
   }
   try {
-    clearSearch(options);
     const warehouseId = useConfigStore.getState().warehouseId || null;
     const customerId = readId(useWorkStore.getState().customer?.id);
     let answers: [unknown, unknown[], unknown[]];
     markPick("ruvel-product-requests-sent");
+    // The requests go out before the field is cleared: clearing makes the
+    // page render, and the answers should not wait for that.
+    const requests = Promise.all([
+      deps.getProductDetail(session, product.id, warehouseId, customerId),
+      deps.getProductLastPrices(session, product.id, customerId).catch(() => []),
+      deps.correctCart(session, [product.id], warehouseId),
+    ]);
+    clearSearch(options);
     try {
-      answers = await Promise.all([
-        deps.getProductDetail(session, product.id, warehouseId, customerId),
-        deps.getProductLastPrices(session, product.id, customerId).catch(() => []),
-        deps.correctCart(session, [product.id], warehouseId),
-      ]);
+      answers = await requests;
     } catch (failure) {
       showToast(failureMessage(failure, PRODUCT_DETAIL_FAILED));
       return;
