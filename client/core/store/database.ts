@@ -5,10 +5,12 @@ const CART_TABLES = [
     scope TEXT PRIMARY KEY NOT NULL,
     cart_json TEXT NOT NULL,
     customer_json TEXT,
+    extras_json TEXT,
     updated_at INTEGER NOT NULL
   )`,
-  // Databases from before the customer column gain it here; elsewhere this fails harmlessly.
+  // Databases from before a column gain it here; elsewhere this fails harmlessly.
   { optional: "ALTER TABLE pos_cart_snapshots ADD COLUMN customer_json TEXT" },
+  { optional: "ALTER TABLE pos_cart_snapshots ADD COLUMN extras_json TEXT" },
   `CREATE TABLE IF NOT EXISTS pos_user_preferences (
     scope TEXT PRIMARY KEY NOT NULL,
     warehouse_id TEXT,

@@ -9,6 +9,8 @@ export type CustomerRecord = Record<string, unknown>;
 export interface CartSnapshot<Line = unknown> {
   cart: Line[];
   customer: CustomerRecord | null;
+  /** What belongs with the cart besides lines and customer, by feature; absent when none. */
+  extras?: Record<string, unknown>;
 }
 
 export interface Preferences {
@@ -47,40 +49,64 @@ export async function loadCartSnapshot(host: string): Promise<CartSnapshot> {
       const stored = parseJson(readLocal(cartKey(host)));
       if (Array.isArray(stored)) return { cart: stored, customer: null };
       const record = recordOrNull(stored);
-      return { cart: listOf(record?.cart), customer: recordOrNull(record?.customer) };
+      return withExtras(
+        { cart: listOf(record?.cart), customer: recordOrNull(record?.customer) },
+        record?.extras,
+      );
     }
     const db = await cartDatabase();
     const rows = await db.select(
-      "SELECT cart_json, customer_json FROM pos_cart_snapshots WHERE scope = $1 LIMIT 1",
+      "SELECT cart_json, customer_json, extras_json FROM pos_cart_snapshots WHERE scope = $1 LIMIT 1",
       [cartScope(host)],
     );
     const row = rows[0];
     if (!row) return { cart: [], customer: null };
-    return {
-      cart: listOf(parseJson(row.cart_json)),
-      customer: recordOrNull(parseJson(row.customer_json)),
-    };
+    return withExtras(
+      {
+        cart: listOf(parseJson(row.cart_json)),
+        customer: recordOrNull(parseJson(row.customer_json)),
+      },
+      parseJson(row.extras_json),
+    );
   } catch {
     return { cart: [], customer: null };
   }
+}
+
+function withExtras(snapshot: CartSnapshot, extras: unknown): CartSnapshot {
+  const record = recordOrNull(extras);
+  return record && Object.keys(record).length > 0 ? { ...snapshot, extras: record } : snapshot;
 }
 
 export async function saveCartSnapshot(
   host: string,
   cart: unknown[],
   customer?: CustomerRecord | null,
+  extras?: Record<string, unknown>,
 ): Promise<void> {
+  const kept = extras && Object.keys(extras).length > 0 ? extras : null;
   if (!isDesktopHost()) {
-    writeLocal(cartKey(host), JSON.stringify({ cart, customer: customer ?? null }));
+    writeLocal(
+      cartKey(host),
+      JSON.stringify({ cart, customer: customer ?? null, ...(kept ? { extras: kept } : {}) }),
+    );
     return;
   }
   const db = await cartDatabase();
+  // One statement, so lines, customer and extras are never stored half-way.
   await db.execute(
-    `INSERT INTO pos_cart_snapshots (scope, cart_json, customer_json, updated_at)
-     VALUES ($1, $2, $3, $4)
+    `INSERT INTO pos_cart_snapshots (scope, cart_json, customer_json, extras_json, updated_at)
+     VALUES ($1, $2, $3, $4, $5)
      ON CONFLICT(scope) DO UPDATE SET cart_json = excluded.cart_json,
-       customer_json = excluded.customer_json, updated_at = excluded.updated_at`,
-    [cartScope(host), JSON.stringify(cart), customer ? JSON.stringify(customer) : null, Date.now()],
+       customer_json = excluded.customer_json, extras_json = excluded.extras_json,
+       updated_at = excluded.updated_at`,
+    [
+      cartScope(host),
+      JSON.stringify(cart),
+      customer ? JSON.stringify(customer) : null,
+      kept ? JSON.stringify(kept) : null,
+      Date.now(),
+    ],
   );
 }
 

@@ -88,6 +88,17 @@ describe("cart snapshots and preferences on SQLite", () => {
       cart: [{ id: 1 }, { id: 2 }],
       customer: { id: 9 },
     });
+    // The extras column is added too and goes with the same row.
+    const extras = { openOrder: "12", pendingSale: { key: "desktop-sale-x" } };
+    await saveCartSnapshot("https://toko.id", [{ id: 1 }], { id: 9 }, extras);
+    restart();
+    expect(await loadCartSnapshot("https://toko.id")).toEqual({
+      cart: [{ id: 1 }],
+      customer: { id: 9 },
+      extras,
+    });
+    await saveCartSnapshot("https://toko.id", [], null, {});
+    expect((await loadCartSnapshot("https://toko.id")).extras).toBeUndefined();
   });
 
   it("loads never fail: an unopenable database and a damaged row give empty results", async () => {

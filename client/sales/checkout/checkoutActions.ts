@@ -1,7 +1,7 @@
 import { submitSale, saleIdOf, type SaleSubmission, type Session } from "../../core/api";
 import { updateCustomerPhone, checkCustomerPhone } from "../../core/api/customers";
 import { verifyPosBankMutation } from "../../core/api/bankMutations";
-import { KEY_PREFIX } from "../../core/api/idempotency";
+import { saveCartSnapshotNow } from "../../core/frame/cartPersistence";
 import { decodeCustomer } from "../../core/records/customer";
 import { readRecord, readText } from "../../core/records/read";
 import { showToast } from "../../core/state/chrome";
@@ -21,7 +21,7 @@ import {
   useCheckout,
 } from "./checkoutState";
 import { failureText, refusalText } from "./failure";
-import { KeptKey } from "./keptKey";
+import { rememberSentForm, saleKey } from "./pendingSale";
 import { isMutationMissing, needsMutationCheck, remainingOf } from "./paymentModel";
 import { isValidPhone, normalizePhone } from "../customers/phone";
 import { printSale, salePrinter } from "./printSale";
@@ -37,10 +37,10 @@ export const checkoutDeps = {
   checkCartStock: () => checkCartStock(),
   printSale,
   salePrinter,
+  saveCartSnapshotNow,
 };
 
-/** The sale's idempotency key, kept while the same sale is retried. */
-export const saleKey = new KeptKey(KEY_PREFIX.sale);
+export { saleKey };
 
 const toast = (message: string) => showToast(message);
 
@@ -200,6 +200,16 @@ export async function submitCheckout(): Promise<void> {
     });
     const idempotencyKey = saleKey.keyFor(sale);
     useCheckout.setState({ saving: true });
+    rememberSentForm({
+      key: idempotencyKey,
+      rows: current.rows,
+      dueDate: current.dueDate,
+      note: useWorkStore.getState().note,
+      staffNote: useWorkStore.getState().staffNote,
+    });
+    // On disk before the request leaves: if the app dies before the answer,
+    // the restored cart is retried under this key and stored once.
+    await checkoutDeps.saveCartSnapshotNow();
     let answer: Record<string, unknown>;
     try {
       answer = readRecord(await checkoutDeps.submitSale(session, { ...sale, idempotencyKey }));

@@ -18,6 +18,7 @@ import {
   type QuickCashCounts,
 } from "./paymentModel";
 import { normalizePhone } from "../customers/phone";
+import { restoredForm } from "./pendingSale";
 
 // The payment form's state. Rows are replaced, never mutated, so an answer
 // that arrives for a row object that is no longer there belongs to an edit the
@@ -95,14 +96,17 @@ export function checkoutReady(state: CheckoutState = useCheckout.getState()): bo
 export function resetForm(): void {
   const methods = useConfigStore.getState().paymentMethods;
   const customer = chosenCustomer();
+  // After a restart with a sale sent but never answered, the form shows what
+  // was sent, so the unchanged retry carries the same key.
+  const sent = restoredForm();
   useCheckout.setState((state) => ({
-    rows: [newPaymentEntry(methods[0]?.value || "CASH", cartTotal())],
-    counts: [{}],
+    rows: sent ? sent.rows : [newPaymentEntry(methods[0]?.value || "CASH", cartTotal())],
+    counts: sent ? sent.rows.map(() => ({})) : [{}],
     phone: normalizePhone(customer?.phone ?? ""),
     phoneEdited: false,
     phoneError: "",
     phoneChecking: false,
-    dueDate: defaultDueDate(customer?.payment_term),
+    dueDate: sent?.dueDate || defaultDueDate(customer?.payment_term),
     open: true,
     generation: state.generation + 1,
   }));
