@@ -1,7 +1,8 @@
 import { invoke, isDesktopHost } from "../../core/bridge";
 import { printImage, renderInFrame, withTimeout } from "../image";
 import { buildSummaryBlock, summaryCss } from "./summaryBlock";
-import { receiptPixelWidth, summaryFigures, type CountedAmounts } from "./summaryFigures";
+import { receiptPixelWidth } from "../model/paper";
+import { summaryFigures, type CountedAmounts } from "./summaryFigures";
 import { summaryText } from "./summaryText";
 
 // The close summary goes out as a picture, and as plain text when anything on

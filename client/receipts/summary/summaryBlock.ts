@@ -1,16 +1,9 @@
-import { readText } from "../../core/records/read";
+import { receiptFontSize, receiptPixelWidth } from "../model/paper";
+import { cleanText } from "../model/text";
 import { money, receiptFontSize, receiptPixelWidth, type SummaryFigures } from "./summaryFigures";
 
 // The summary as a picture: a block at the printer's pixel width, laid out with
 // its own stylesheet only, black on white whatever theme the app shows.
-
-/** Tags out, white space folded, trimmed: what a receipt shows of free text. */
-export function cleanText(value: unknown): string {
-  return readText(value)
-    .replace(/<[^>]*>/g, "")
-    .replace(/\s+/g, " ")
-    .trim();
-}
 
 export function summaryCss(paper: string): string {
   const width = receiptPixelWidth(paper);

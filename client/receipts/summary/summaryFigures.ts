@@ -1,5 +1,5 @@
-import { formatAmount } from "../../core/format/amount";
 import { readNumber, readRecord, readText } from "../../core/records/read";
+import { amountText } from "../model/text";
 
 // What the close summary prints, read from the register figures the backend
 // reported before the close and the amounts the cashier counted.
@@ -57,23 +57,4 @@ export function summaryFigures(summary: unknown, counted: CountedAmounts): Summa
 }
 
 /** "Rp " and the amount text: a short drawer reads "Rp -50.000". */
-export const money = (value: number): string => `Rp ${formatAmount(readNumber(value))}`;
-
-/** Paper widths of the receipt printer. */
-export function receiptColumns(paper: string): number {
-  if (paper === "76") return 42;
-  if (paper === "80") return 48;
-  return 32;
-}
-
-export function receiptPixelWidth(paper: string): number {
-  if (paper === "76") return 576;
-  if (paper === "80") return 640;
-  return 384;
-}
-
-export function receiptFontSize(paper: string): number {
-  return paper === "58" ? 18 : 20;
-}
-
-export const separatorLine = (paper: string): string => "-".repeat(receiptColumns(paper));
+export const money = (value: number): string => `Rp ${amountText(value)}`;

@@ -1,4 +1,5 @@
-import { money, separatorLine, type SummaryFigures } from "./summaryFigures";
+import { separatorLine } from "../model/paper";
+import { money, type SummaryFigures } from "./summaryFigures";
 
 // The plain-text summary, printed when the image cannot be. It goes to the
 // printer as raw bytes, so the typed note loses every control character but the
