@@ -24,6 +24,8 @@ if head -c 4 "$binary" | grep -q ELF; then
   depends=$(cd "$work/shlibs" && dpkg-shlibdeps -O "$root/usr/bin/ruvel-pos-desktop" 2>/dev/null |
     sed -n 's/^shlibs:Depends=//p')
 fi
+# Receipts ask for Arial; this face has its metrics, so receipts wrap the same on every till.
+depends="${depends:+$depends, }fonts-liberation2"
 size=$(du -sk --exclude=DEBIAN "$root" | cut -f1)
 {
   echo "Package: ruvel-pos-desktop"
