@@ -7,8 +7,9 @@
 
 namespace ruvel {
 
-inline constexpr std::array<std::string_view, 16> kAllowedFacilityOperations{
+inline constexpr std::array<std::string_view, 17> kAllowedFacilityOperations{
     "sql:load",
+    "sql:recovered",
     "sql:execute",
     "sql:select",
     "sql:close",

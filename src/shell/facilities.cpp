@@ -35,6 +35,7 @@ CommandResult run_sql(AppState& state, const std::string& operation, const Json&
   const auto db = text_arg(args, "db");
   if (!db) return missing(operation, "db");
   if (operation == "sql:load") return state.sql->load(*db);
+  if (operation == "sql:recovered") return state.sql->take_recovery(*db);
   const auto query = text_arg(args, "query");
   if (!query) return missing(operation, "query");
   const Json values = args.contains("values") ? args["values"] : Json::array();

@@ -6,6 +6,8 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -174,7 +176,68 @@ std::optional<std::string> run(sqlite3* db, const std::string& query, const Json
   return std::nullopt;
 }
 
+enum class FileState { kSound, kDamaged, kBusy };
+
+// A quick page-level check: a file that is not a database, or whose pages are damaged,
+// fails here rather than in the middle of a sale.
+FileState check_file(sqlite3* db) {
+  sqlite3_stmt* statement = nullptr;
+  int status = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr);
+  bool sound = false;
+  if (status == SQLITE_OK) {
+    status = sqlite3_step(statement);
+    if (status == SQLITE_ROW) {
+      const auto* text = sqlite3_column_text(statement, 0);
+      sound = text != nullptr && std::string_view(reinterpret_cast<const char*>(text)) == "ok";
+      status = sqlite3_step(statement);
+      sound = sound && status == SQLITE_DONE;
+    }
+  }
+  sqlite3_finalize(statement);
+  const int primary = status & 0xff;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return FileState::kBusy;
+  return sound ? FileState::kSound : FileState::kDamaged;
+}
+
+// Renames the file and its journals with one time-stamped suffix; answers the new file name.
+std::optional<std::string> move_aside(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return std::nullopt;
+  GDateTime* now = g_date_time_new_now_local();
+  gchar* stamp = g_date_time_format(now, "%Y%m%d-%H%M%S");
+  const std::string suffix = std::string(".damaged-") + stamp;
+  g_free(stamp);
+  g_date_time_unref(now);
+  auto target = path;
+  target += suffix;
+  std::filesystem::rename(path, target, error);
+  if (error) return std::nullopt;
+  for (const char* journal : {"-wal", "-shm", "-journal"}) {
+    auto from = path;
+    from += journal;
+    auto to = target;
+    to += journal;
+    std::error_code ignored;
+    if (std::filesystem::exists(from, ignored)) std::filesystem::rename(from, to, ignored);
+  }
+  return target.filename().string();
+}
+
 }  // namespace
+
+SqlFacility::Handle SqlFacility::open_file(const std::filesystem::path& path, std::string& error) {
+  sqlite3* raw = nullptr;
+  const int status = sqlite3_open_v2(path.string().c_str(), &raw,
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  Handle handle(raw);
+  if (status != SQLITE_OK) {
+    error = raw != nullptr ? sqlite3_errmsg(raw) : "cannot open " + path.string();
+    return nullptr;
+  }
+  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  sqlite3_extended_result_codes(raw, 1);
+  return handle;
+}
 
 void SqlFacility::Closer::operator()(sqlite3* handle) const { sqlite3_close_v2(handle); }
 
@@ -195,23 +258,43 @@ sqlite3* SqlFacility::open(const std::string& db, std::string& error) {
     error = "cannot create " + directory_.string() + ": " + fs_error.message();
     return nullptr;
   }
-  sqlite3* raw = nullptr;
-  const auto path = (directory_ / *name).string();
-  const int status =
-      sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  Handle handle(raw);
-  if (status != SQLITE_OK) {
-    error = raw != nullptr ? sqlite3_errmsg(raw) : "cannot open " + path;
+  const auto path = directory_ / *name;
+  Handle handle = open_file(path, error);
+  const FileState state = handle != nullptr ? check_file(handle.get()) : FileState::kDamaged;
+  if (state == FileState::kBusy) {
+    error = "database is locked: " + *name;
     return nullptr;
   }
-  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
-  sqlite3_extended_result_codes(raw, 1);
+  if (state == FileState::kDamaged) {
+    // A damaged or unreadable file must not stop the till: it is kept beside a new one.
+    handle.reset();
+    auto moved = move_aside(path);
+    if (!moved) {
+      if (error.empty()) error = "cannot open " + path.string();
+      return nullptr;
+    }
+    g_warning("local database %s was damaged or unreadable; kept as %s, a new one is used",
+              name->c_str(), moved->c_str());
+    recovered_[db] = *moved;
+    error.clear();
+    handle = open_file(path, error);
+    if (handle == nullptr) return nullptr;
+  }
+  sqlite3* raw = handle.get();
   // One slot only, for the temporary database of a plain VACUUM; the authorizer refuses
   // every named file.
   sqlite3_limit(raw, SQLITE_LIMIT_ATTACHED, 1);
   sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
   sqlite3_set_authorizer(raw, authorize, nullptr);
   return open_.emplace(db, std::move(handle)).first->second.get();
+}
+
+CommandResult SqlFacility::take_recovery(const std::string& db) {
+  auto found = recovered_.find(db);
+  if (found == recovered_.end()) return CommandResult::success(nullptr);
+  std::string moved = std::move(found->second);
+  recovered_.erase(found);
+  return CommandResult::success(std::move(moved));
 }
 
 CommandResult SqlFacility::load(const std::string& db) {

@@ -27,6 +27,8 @@ class SqlFacility {
   CommandResult execute(const std::string& db, const std::string& query, const Json& values);
   // Answers the rows as objects keyed by column name.
   CommandResult select(const std::string& db, const std::string& query, const Json& values);
+  // The file name a damaged database was moved aside to when it was opened, once; else null.
+  CommandResult take_recovery(const std::string& db);
   // Closes one database, or all when none is named. Answers true.
   CommandResult close(const std::optional<std::string>& db);
 
@@ -36,11 +38,13 @@ class SqlFacility {
   };
   using Handle = std::unique_ptr<sqlite3, Closer>;
 
+  static Handle open_file(const std::filesystem::path& path, std::string& error);
   // Opens on first use, so a page that skipped load still works.
   sqlite3* open(const std::string& db, std::string& error);
 
   std::filesystem::path directory_;
   std::map<std::string, Handle> open_;
+  std::map<std::string, std::string> recovered_;
 };
 
 // The directory the application's databases live in (created on first use).

@@ -1,4 +1,5 @@
 import { invoke } from "../bridge";
+import { showToast } from "../state/chrome";
 
 export const DATABASE = "sqlite:ruvel-pos.db";
 
@@ -32,8 +33,15 @@ export interface SqlDatabase {
   select(query: string, values?: SqlValue[]): Promise<Row[]>;
 }
 
+/** Shown when the host found the local file damaged and started a new one. */
+export function recoveredDatabaseMessage(keptAs: string): string {
+  return `Data lokal rusak dan disimpan sebagai ${keptAs}; aplikasi memakai data lokal baru.`;
+}
+
 export async function loadDatabase(name: string = DATABASE): Promise<SqlDatabase> {
   const db = await call<string>("sql:load", { db: name });
+  const keptAs = await call<unknown>("sql:recovered", { db }).catch(() => null);
+  if (typeof keptAs === "string" && keptAs !== "") showToast(recoveredDatabaseMessage(keptAs));
   return {
     execute: (query, values = []) => call<ExecuteResult>("sql:execute", { db, query, values }),
     select: async (query, values = []) => {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
+#include <vector>
 
 namespace ruvel::sql {
 namespace {
@@ -144,6 +147,73 @@ TEST_F(SqlFacilityTest, DataSurvivesCloseAndReopen) {
   auto rows = again.select(db, "SELECT a FROM t", nullptr);
   ASSERT_TRUE(rows.ok()) << rows.error();
   EXPECT_EQ(rows.value()[0]["a"], 1);
+}
+
+// A damaged file left by a power cut or a bad disk must not keep the till from starting.
+TEST_F(SqlFacilityTest, MovesADamagedFileAsideAndStartsAfresh) {
+  const auto write_sound = [this] {
+    SqlFacility sql(dir_);
+    ASSERT_TRUE(sql.execute("sqlite:t.db",
+                            "CREATE TABLE t (a TEXT); WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL "
+                            "SELECT i + 1 FROM c WHERE i < 200) "
+                            "INSERT INTO t SELECT printf('%0500d', i) FROM c",
+                            nullptr)
+                    .ok());
+  };
+  const auto overwrite = [this](std::streamoff at, const std::string& bytes) {
+    std::fstream file(dir_ / "t.db", std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(at);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    bool moved;
+  };
+  const std::vector<Case> cases = {
+      {"sound", [&] { write_sound(); }, false},
+      {"not a database",
+       [&] {
+         std::filesystem::create_directories(dir_);
+         std::ofstream(dir_ / "t.db") << "this is not a database at all, just text";
+       },
+       true},
+      {"damaged page",
+       [&] {
+         write_sound();
+         overwrite(4096 + 8, std::string(600, '\x7f'));
+       },
+       true},
+      {"truncated",
+       [&] {
+         write_sound();
+         std::filesystem::resize_file(dir_ / "t.db", 4096 * 3 + 100);
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(dir_);
+    c.damage();
+    const auto before = std::filesystem::file_size(dir_ / "t.db");
+    SqlFacility sql(dir_);
+    ASSERT_TRUE(sql.load("sqlite:t.db").ok()) << c.name;
+    const CommandResult recovered = sql.take_recovery("sqlite:t.db");
+    ASSERT_TRUE(recovered.ok()) << c.name;
+    if (!c.moved) {
+      EXPECT_TRUE(recovered.value().is_null()) << c.name;
+      EXPECT_EQ(sql.select("sqlite:t.db", "SELECT count(*) AS n FROM t", nullptr).value()[0]["n"],
+                200)
+          << c.name;
+      continue;
+    }
+    ASSERT_TRUE(recovered.value().is_string()) << c.name;
+    const std::string kept = recovered.value().get<std::string>();
+    EXPECT_EQ(kept.rfind("t.db.damaged-", 0), 0U) << kept;
+    EXPECT_EQ(std::filesystem::file_size(dir_ / kept), before) << c.name;
+    // Told once; the new file works.
+    EXPECT_TRUE(sql.take_recovery("sqlite:t.db").value().is_null()) << c.name;
+    EXPECT_TRUE(sql.execute("sqlite:t.db", "CREATE TABLE t (a)", nullptr).ok()) << c.name;
+  }
 }
 
 }  // namespace
