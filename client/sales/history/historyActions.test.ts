@@ -29,7 +29,7 @@ beforeEach(() => {
   const start = initialFilter();
   useHistory.setState({ filter: start, applied: start, rows: [], page: 1, hasMore: false });
   historyDeps.listSales = (_session, filter) => {
-    queries.push(filter);
+    queries.push(filter ?? {});
     const next = pages.shift() ?? [];
     return next instanceof Error ? Promise.reject(next) : Promise.resolve(next as never);
   };
