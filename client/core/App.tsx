@@ -3,6 +3,8 @@ import { frameKeyRules } from "./frame/frameKeys";
 import { addKeyRules, installKeyDispatcher } from "./keys/dispatcher";
 import { CashierScreen } from "../sales/CashierScreen";
 import { CataloguePanel } from "../sales/catalogue/CataloguePanel";
+import { ExpensesPanel } from "../register/expenses/ExpensesPanel";
+import { RegisterPanel } from "../register/ui/RegisterPanel";
 import { SalesPanel } from "../sales/history/SalesPanel";
 import { DeviceDialog, openDeviceDialog, startReceipts } from "../receipts";
 import { useChromeStore } from "./state/chrome";
@@ -40,6 +42,8 @@ function SignedInFrame() {
         {panel === "products" && <CataloguePanel />}
         {panel === "sales" && <SalesPanel />}
         {panel === "settings" && <SettingsPanel />}
+        {panel === "register" && <RegisterPanel />}
+        {panel === "expenses" && <ExpensesPanel />}
       </div>
       {warehouseDialogOpen && <WarehouseBillerDialog onPrinterSettings={openDeviceDialog} />}
       <DeviceDialog />

@@ -72,6 +72,10 @@ import { resetCustomer } from "./customers/customerSearch";
 import { startCustomers } from "./customers/startCustomers";
 import { toggleCatalogue } from "./catalogue/catalogueState";
 import { startCatalogue } from "./catalogue/startCatalogue";
+import { RegisterDialogs } from "../register/RegisterDialogs";
+import { startRegister } from "../register/startRegister";
+import { openRegisterPanel } from "../register/registerState";
+import { openExpenseForm, toggleExpensesPanel } from "../register/expenses/expenseState";
 import { startHistory } from "./history/startHistory";
 import { toggleSalesPanel } from "./history/historyActions";
 import { SaleDetailDialog } from "./history/SaleDetailDialog";
@@ -144,6 +148,7 @@ export function CashierScreen() {
       startProductSearch(),
       startCustomers(),
       startCatalogue(),
+      startRegister(),
       startHistory(),
       followCartLength(),
       showAddProductModeSetting(),
@@ -218,11 +223,16 @@ export function CashierScreen() {
               type="button"
               className={`tab-button${panel === "expenses" ? " active" : ""}`}
               title={EXPENSES_TITLE}
+              onClick={() => void toggleExpensesPanel()}
             >
               {EXPENSES}
             </button>
             <span className="action-spacer" />
-            <IconButton title={ADD_EXPENSE_TITLE} icon={<Plus size={18} />} />
+            <IconButton
+              title={ADD_EXPENSE_TITLE}
+              icon={<Plus size={18} />}
+              onClick={() => void openExpenseForm()}
+            />
             <IconButton
               title={CLEAR_CART_TITLE}
               icon={<Trash2 size={18} />}
@@ -259,7 +269,12 @@ export function CashierScreen() {
             />
           </div>
           <div className="action-row bottom">
-            <button type="button" className={`secondary${panel === "register" ? " active" : ""}`}>
+            <button
+              type="button"
+              className={`secondary${panel === "register" ? " active" : ""}`}
+              title={REGISTER}
+              onClick={() => void openRegisterPanel()}
+            >
               {REGISTER}
             </button>
             <button
@@ -297,6 +312,7 @@ export function CashierScreen() {
       <PaymentDialog />
       <OpenOrdersDialogs />
       <CustomerFormDialog />
+      <RegisterDialogs />
       <SaleDetailDialog />
       <LaterPaymentDialog />
       <ProofDialog />

@@ -71,7 +71,11 @@ export function expenseDateText(date: string): string {
 }
 
 /** Returns the answer; `success` = false or `status` = "error" is a refusal. */
-export async function createExpense(session: Session, expense: ExpenseEntry): Promise<Answer> {
+export async function createExpense(
+  session: Session,
+  expense: ExpenseEntry,
+  key?: string,
+): Promise<Answer> {
   const fields: Fields = [
     ["category_id", expense.categoryId],
     ["warehouse_id", expense.warehouseId],
@@ -81,6 +85,6 @@ export async function createExpense(session: Session, expense: ExpenseEntry): Pr
     ["note", expense.note],
   ];
   if (isGiven(expense.date)) fields.push(["date", expenseDateText(expense.date as string)]);
-  const options = formRequest("POST", fields, makeIdempotencyKey(KEY_PREFIX.expense));
+  const options = formRequest("POST", fields, key || makeIdempotencyKey(KEY_PREFIX.expense));
   return asRecord(await callApi(session, "/go-api/expenses", options));
 }

@@ -47,26 +47,49 @@ async function registerWrite(
   path: string,
   prefix: string,
   fields: Array<[string, FieldValue]>,
+  key?: string,
 ): Promise<Answer> {
-  const options = formRequest("POST", fields, makeIdempotencyKey(prefix));
+  const options = formRequest("POST", fields, key || makeIdempotencyKey(prefix));
   return asRecord(await callApi(session, path, options));
 }
 
 /** Returns the answer; `success` = false is a refusal. */
-export function openRegister(session: Session, amount: number, note?: string): Promise<Answer> {
-  return registerWrite(session, "/go-api/pos/register/open", KEY_PREFIX.registerOpen, [
-    ["cash_in_hand", amount],
-    ["opening_cash", amount],
-    ["note", note],
-  ]);
+export function openRegister(
+  session: Session,
+  amount: number,
+  note?: string,
+  key?: string,
+): Promise<Answer> {
+  return registerWrite(
+    session,
+    "/go-api/pos/register/open",
+    KEY_PREFIX.registerOpen,
+    [
+      ["cash_in_hand", amount],
+      ["opening_cash", amount],
+      ["note", note],
+    ],
+    key,
+  );
 }
 
 /** Returns the answer; `success` = false is a refusal. */
-export function addRegisterCash(session: Session, amount: number, note?: string): Promise<Answer> {
-  return registerWrite(session, "/go-api/pos/register/add-cash", KEY_PREFIX.registerAddCash, [
-    ["amount", amount],
-    ["note", note],
-  ]);
+export function addRegisterCash(
+  session: Session,
+  amount: number,
+  note?: string,
+  key?: string,
+): Promise<Answer> {
+  return registerWrite(
+    session,
+    "/go-api/pos/register/add-cash",
+    KEY_PREFIX.registerAddCash,
+    [
+      ["amount", amount],
+      ["note", note],
+    ],
+    key,
+  );
 }
 
 export interface RegisterClosing {
@@ -78,16 +101,26 @@ export interface RegisterClosing {
 }
 
 /** Returns the answer; `success` = false is a refusal. */
-export function closeRegister(session: Session, closing: RegisterClosing): Promise<Answer> {
-  return registerWrite(session, "/go-api/pos/register/close", KEY_PREFIX.registerClose, [
-    ["total_cash", closing.cash],
-    ["total_cash_submitted", closing.cash],
-    ["total_cheques", closing.transfer],
-    ["total_cheques_submitted", closing.transfer],
-    ["total_cc_slips", closing.card],
-    ["total_cc_slips_submitted", closing.card],
-    ["note", closing.note],
-    ["transfer_opened_bills", "no"],
-    ["user_id", closing.userId],
-  ]);
+export function closeRegister(
+  session: Session,
+  closing: RegisterClosing,
+  key?: string,
+): Promise<Answer> {
+  return registerWrite(
+    session,
+    "/go-api/pos/register/close",
+    KEY_PREFIX.registerClose,
+    [
+      ["total_cash", closing.cash],
+      ["total_cash_submitted", closing.cash],
+      ["total_cheques", closing.transfer],
+      ["total_cheques_submitted", closing.transfer],
+      ["total_cc_slips", closing.card],
+      ["total_cc_slips_submitted", closing.card],
+      ["note", closing.note],
+      ["transfer_opened_bills", "no"],
+      ["user_id", closing.userId],
+    ],
+    key,
+  );
 }

@@ -1,6 +1,6 @@
 import { receiptFontSize, receiptPixelWidth } from "../model/paper";
 import { cleanText } from "../model/text";
-import { money, receiptFontSize, receiptPixelWidth, type SummaryFigures } from "./summaryFigures";
+import { money, type SummaryFigures } from "./summaryFigures";
 
 // The summary as a picture: a block at the printer's pixel width, laid out with
 // its own stylesheet only, black on white whatever theme the app shows.

@@ -1,0 +1,66 @@
+import type { KeyRule } from "../core/keys/dispatcher";
+import type { KeyPress } from "../core/keys/keyPress";
+import { OPEN_REGISTER_LAYER } from "../core/frame/frameKeys";
+import { closePanel } from "../core/frame/windowChrome";
+import { useChromeStore } from "../core/state/chrome";
+import { isLayerOpen, isTopLayer } from "../core/ui/dialogs/stack";
+import {
+  confirmCloseRegister,
+  confirmOpenRegister,
+  openRegisterPanel,
+  useRegister,
+} from "./registerState";
+
+export const CLOSE_REGISTER_LAYER = "close-register";
+export const ADD_CASH_LAYER = "add-cash";
+
+const busy = () => useRegister.getState().busy;
+const plain = (press: KeyPress) => !press.ctrl && !press.alt && !press.meta;
+// A focused button other than the confirming one answers Enter itself.
+const confirmEnter = (press: KeyPress) =>
+  press.key === "enter" &&
+  plain(press) &&
+  !press.repeat &&
+  !(press.focused instanceof HTMLButtonElement && !press.focused.dataset.confirm);
+
+/** The register's rows of the key table. */
+export const registerKeyRules: readonly KeyRule[] = [
+  {
+    step: 15,
+    name: "Enter: open the register from the open-register dialog",
+    matches: (press) => confirmEnter(press) && isTopLayer(OPEN_REGISTER_LAYER) && !busy(),
+    act: () => void confirmOpenRegister(),
+    effect: "take",
+  },
+  {
+    step: 16,
+    name: "Enter: close the register from its dialog, outside a multi-line field",
+    matches: (press) =>
+      confirmEnter(press) &&
+      isTopLayer(CLOSE_REGISTER_LAYER) &&
+      !busy() &&
+      !(press.focused instanceof HTMLTextAreaElement),
+    act: () => void confirmCloseRegister(),
+    effect: "take",
+  },
+  {
+    step: 35,
+    name: "F11: close the register panel",
+    matches: (press) =>
+      press.key === "f11" &&
+      plain(press) &&
+      useChromeStore.getState().panel === "register" &&
+      !isLayerOpen(OPEN_REGISTER_LAYER) &&
+      !isLayerOpen(CLOSE_REGISTER_LAYER) &&
+      !busy(),
+    act: closePanel,
+    effect: "take",
+  },
+  {
+    step: 38,
+    name: "F11: open the register panel",
+    matches: (press) => press.key === "f11" && plain(press) && !press.dialogOpen,
+    act: () => void openRegisterPanel(),
+    effect: "take",
+  },
+];

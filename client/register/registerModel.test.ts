@@ -1,0 +1,88 @@
+import { describe, expect, it } from "vitest";
+import {
+  cashDifference,
+  closeFormFrom,
+  countedCashAmount,
+  findCashMethod,
+  nonCashSales,
+  panelNonCash,
+  retainMethods,
+  rupiah,
+} from "./registerModel";
+
+const summary = {
+  has_open_register: true,
+  opening_cash: "100000",
+  cash_calc: { expected_total_cash: "150000.4" },
+  sales: {
+    cash: { paid: 60000 },
+    cc: { paid: "25000.6" },
+    cheque: { paid: 40000 },
+    gift_card: { paid: 1000 },
+    ppp: { paid: 1000 },
+    stripe: { paid: 1000 },
+    other: { paid: 1000 },
+    authorize: { paid: 1000 },
+    // Not one of the seven: counts in the total alone.
+    voucher: { paid: 9999 },
+    total: { paid: 150000 },
+  },
+};
+
+describe("register figures", () => {
+  it("adds up the seven non-cash methods only; the panel card is total minus cash", () => {
+    expect(nonCashSales(summary)).toBeCloseTo(70000.6);
+    expect(panelNonCash(summary)).toBe(90000);
+    expect(panelNonCash({ sales: { total: { paid: 10 }, cash: { paid: 50 } } })).toBe(0);
+    expect(nonCashSales({})).toBe(0);
+  });
+
+  it.each([
+    ["-50000", -50000],
+    ["-", 0],
+    ["", 0],
+    ["5-0", 0],
+    ["100000", 100000],
+    ["Rp 100.000", 100000],
+  ])("reads the counted cash %j as %d", (text, value) => {
+    expect(countedCashAmount(text)).toBe(value);
+  });
+
+  it("takes the difference as counted minus expected", () => {
+    expect(cashDifference(100000, summary)).toBeCloseTo(-50000.4);
+    expect(cashDifference(0, {})).toBe(0);
+  });
+
+  it("starts the close form from the expected cash, cheque and card sales, rounded", () => {
+    expect(closeFormFrom(summary)).toEqual({
+      cash: "150000",
+      transfer: "40000",
+      card: "25001",
+      note: "",
+    });
+  });
+
+  it("shows negatives as '- Rp' and the absolute value", () => {
+    expect(rupiah(-1500)).toBe("- Rp1.500");
+    expect(rupiah(12500)).toBe("Rp12.500");
+    expect(rupiah(-0.2)).toBe("Rp0");
+  });
+});
+
+describe("payment methods of the shift", () => {
+  it("keeps used methods and finds the cash one by code, or by name without a code", () => {
+    const methods = retainMethods([
+      { code: "QRIS", name: "QRIS", activity_count: 0, paid: 0 },
+      { code: "BCA", name: "BCA", activity_count: 0, paid: -5000 },
+      { code: "", name: " Tunai ", activity_count: 2, paid: 10 },
+      { code: "CASH", name: "Cash", activity_count: 1, paid: 10, display_amount: "12" },
+    ]);
+    expect(methods.map((method) => method.name)).toEqual(["BCA", " Tunai ", "Cash"]);
+    expect(methods[0].amount).toBe(-5000);
+    expect(methods[2].amount).toBe(12);
+    // The first match has no code: it is the cash method, and nothing expands.
+    expect(findCashMethod(methods)?.code).toBe("");
+    expect(findCashMethod(methods.slice(2))?.code).toBe("CASH");
+    expect(findCashMethod(methods.slice(0, 1))).toBeNull();
+  });
+});

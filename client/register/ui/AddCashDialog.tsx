@@ -1,0 +1,71 @@
+import { formatAmount } from "../../core/format/amount";
+import { Modal } from "../../core/ui/Modal";
+import { ADD_CASH_LAYER } from "../registerKeys";
+import { digitsAmount, keepDigits } from "../registerModel";
+import { closeAddCash, confirmAddCash, setAddCashField, useRegister } from "../registerState";
+import * as T from "../texts";
+import { OutsideWorkArea } from "./OutsideWorkArea";
+
+/** "Tambah Uang Kasir": more cash into the drawer during the shift. */
+export function AddCashDialog() {
+  const open = useRegister((state) => state.addCashOpen);
+  const form = useRegister((state) => state.addCashForm);
+  const busy = useRegister((state) => state.busy);
+  if (!open) return null;
+  const amount = digitsAmount(form.amount);
+  return (
+    <OutsideWorkArea>
+      <Modal
+        title={T.ADD_CASH_TITLE}
+        name={ADD_CASH_LAYER}
+        testId="add-cash"
+        className="register-dialog"
+        onClose={closeAddCash}
+      >
+        <div className="modal-body">
+          <label className="field">
+            <span>{T.ADD_CASH_AMOUNT}</span>
+            <input
+              name="register-add-cash-amount"
+              inputMode="numeric"
+              autoComplete="off"
+              autoFocus
+              placeholder={T.ADD_CASH_PLACEHOLDER}
+              value={form.amount}
+              onChange={(event) => setAddCashField("amount", keepDigits(event.target.value))}
+            />
+          </label>
+          <label className="field">
+            <span>{T.OPTIONAL_NOTE_LABEL}</span>
+            <input
+              name="register-add-cash-note"
+              autoComplete="off"
+              placeholder={T.ADD_CASH_NOTE_PLACEHOLDER}
+              value={form.note}
+              onChange={(event) => setAddCashField("note", event.target.value)}
+            />
+          </label>
+          {form.amount !== "" && (
+            <p className="register-preview">
+              <span>{T.ADD_CASH_PREVIEW}</span> <strong>Rp{formatAmount(amount)}</strong>
+            </p>
+          )}
+          <div className="modal-actions">
+            <button type="button" className="secondary" disabled={busy} onClick={closeAddCash}>
+              {T.CANCEL}
+            </button>
+            <button
+              type="button"
+              className="primary"
+              data-confirm="true"
+              disabled={busy || amount <= 0}
+              onClick={() => void confirmAddCash()}
+            >
+              {busy ? T.BUSY : T.ADD_CASH_BUTTON}
+            </button>
+          </div>
+        </div>
+      </Modal>
+    </OutsideWorkArea>
+  );
+}
