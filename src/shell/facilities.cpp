@@ -87,7 +87,12 @@ CommandResult run_window(AppState& state, const std::string& operation, const Js
   }
   const auto width = number_arg(args, "width");
   const auto height = number_arg(args, "height");
-  if (!width || !height || *width < 1 || *height < 1) return missing(operation, "width/height");
+  // X11 windows end at 32767 pixels; anything past an int would not even convert.
+  constexpr double kLargestSide = 32767;
+  const auto in_range = [&](const std::optional<double>& side) {
+    return side && *side >= 1 && *side <= kLargestSide;
+  };
+  if (!in_range(width) || !in_range(height)) return missing(operation, "width/height");
   if (sets_size) {
     gtk_window_resize(window, static_cast<int>(*width), static_cast<int>(*height));
     return CommandResult::success(nullptr);
