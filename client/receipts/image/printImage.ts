@@ -1,4 +1,5 @@
 import { invoke } from "../../core/bridge";
+import { markReceipt } from "./marks";
 import { withTimeout, type TimeLimit } from "./withTimeout";
 
 /**
@@ -16,4 +17,5 @@ export async function printImage(
     throw new Error(typeof reason === "string" ? reason : String(reason));
   });
   await (limit ? withTimeout(sent, limit.ms, limit.message) : sent);
+  markReceipt("ruvel-receipt-sent");
 }

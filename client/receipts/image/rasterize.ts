@@ -1,3 +1,5 @@
+import { markReceipt } from "./marks";
+
 // The HTML-to-bitmap step: the block is drawn by the web view itself, as an SVG
 // image whose foreignObject holds a copy of the block and its stylesheet. A
 // data: URL keeps it inside the page's image policy, and the canvas is sized in
@@ -66,6 +68,8 @@ export async function rasterizeElement(
   context.fillStyle = options.background ?? "#ffffff";
   context.fillRect(0, 0, options.width, options.height);
   context.drawImage(image, 0, 0, options.width, options.height);
+  markReceipt("ruvel-receipt-drawn");
   const url = canvas.toDataURL("image/png");
+  markReceipt("ruvel-receipt-encoded");
   return url.slice(url.indexOf(",") + 1);
 }

@@ -1,3 +1,4 @@
+import { markReceipt } from "./marks";
 import { rasterizeElement } from "./rasterize";
 import { withTimeout, type TimeLimit } from "./withTimeout";
 
@@ -60,6 +61,7 @@ export async function renderInFrame(job: FrameRender): Promise<string> {
     await pause(SETTLE_MS);
     const height = Math.max(1, Math.ceil(block.scrollHeight));
     frame.style.height = `${Math.min(height, MAX_FRAME_HEIGHT)}px`;
+    markReceipt("ruvel-receipt-laid-out");
     return await withTimeout(
       rasterizeElement(block, { width: job.width, height, css: job.css, background: "#ffffff" }),
       job.renderLimit.ms,

@@ -3,6 +3,7 @@ import { showToast } from "../../core/state/chrome";
 import { useConfigStore } from "../../core/state/config";
 import { currentSession } from "../../core/state/currentSession";
 import { readRecord, readText } from "../../core/records/read";
+import { markReceipt } from "../image/marks";
 import { mapPrintData } from "../model/receiptModel";
 import { printSaleReceipt } from "../sale/printSaleReceipt";
 import {
@@ -31,15 +32,18 @@ export async function printSale(saleId: unknown, printer?: string): Promise<void
     showToast(CHOOSE_PRINTER_FIRST);
     return;
   }
+  markReceipt("ruvel-receipt-start");
   const id = saleId as Id;
   usePrinterState.setState({ printingSaleId: id });
   try {
     const session = currentSession();
     if (!session) throw new Error(PRINT_DATA_UNAVAILABLE);
     const data = await printSaleDeps.getSalePrintData(session, id);
+    markReceipt("ruvel-receipt-data");
     const reference = readText(readRecord(data.inv).reference_no);
     showToast(printDataReady(reference));
     const { lines, grandTotal, options } = mapPrintData(data, useConfigStore.getState().config);
+    markReceipt("ruvel-receipt-mapped");
     await printSaleDeps.printSaleReceipt(
       target,
       lines,
