@@ -50,13 +50,16 @@ void routes_test_controls(App& app, httplib::Server& server) {
           if (r.body.is_discarded()) r.body = nullptr;
         }
         const bool known = r.mode == "slow" || r.mode == "fail" || r.mode == "fail_after" ||
-                           r.mode == "drop" || r.mode == "drop_before";
+                           r.mode == "drop" || r.mode == "drop_before" || r.mode == "expire" ||
+                           r.mode == "slow_after";
         if (r.path.empty() || r.remaining < 1 || !known || r.every < 1 || !(r.share > 0.0) ||
             r.share > 1.0) {
-          refuse(422,
-                 "path, mode (slow|fail|fail_after|drop|drop_before), count >= 1, every >= 1 "
-                 "dan share (0..1] wajib diisi.",
-                 "validation_error");
+          refuse(
+              422,
+              "path, mode (slow|slow_after|fail|fail_after|drop|drop_before|expire), count >= 1, "
+              "every >= 1 "
+              "dan share (0..1] wajib diisi.",
+              "validation_error");
         }
         std::int64_t id = ctx.app.tc.add(r);
         return plain({{"success", true}, {"id", id}, {"faults", ctx.app.tc.faults()}});
@@ -154,6 +157,57 @@ void routes_test_controls(App& app, httplib::Server& server) {
             to_i64(p.value("product_id", json()), 0), to_i64(p.value("warehouse_id", json(1)), 1),
             num(p.value("quantity", json()), 0));
         return plain({{"success", true}});
+      },
+      kControl);
+
+  // A copy of a stored sale (lines included), dated now: a sale that arrives
+  // while a client pages through the history.
+  app.write(
+      server, "POST", "/__test/sales/copy",
+      [](Ctx& ctx) -> Reply {
+        json p = params(ctx);
+        std::lock_guard<std::mutex> lock(ctx.app.mu);
+        Db& db = ctx.app.db;
+        const std::int64_t from = to_i64(p.value("sale_id", json()), 0);
+        if (db.scalar("SELECT COUNT(*) FROM sales WHERE id=?", 0, from) == 0) {
+          refuse(404, "Penjualan tidak ditemukan.", "sale_not_found");
+        }
+        db.run(
+            "INSERT INTO sales(reference_no, date, customer_id, customer, biller_id, biller, "
+            "warehouse_id, note, staff_note, total, product_discount, order_discount, "
+            "product_tax, order_tax, total_discount, total_tax, shipping, grand_total, paid, "
+            "sale_status, payment_status, total_items, pos, created_by, hash) SELECT "
+            "'', ?, customer_id, customer, biller_id, biller, warehouse_id, note, staff_note, "
+            "total, product_discount, order_discount, product_tax, order_tax, total_discount, "
+            "total_tax, shipping, grand_total, grand_total, sale_status, 'paid', total_items, pos, "
+            "created_by, ? FROM sales WHERE id=?",
+            now_text(), random_hex(16), from);
+        const std::int64_t id = db.last_id();
+        db.run(
+            "INSERT INTO sale_items(sale_id, product_id, product_code, product_name, "
+            "product_type, txn_kind, quantity, unit_quantity, unit_price, net_unit_price, "
+            "real_unit_price, item_discount, discount, item_tax, subtotal, product_unit_id, "
+            "product_unit_code, konversi, fee, admin, cost, serial_no, expired_product, "
+            "warehouse_id) SELECT ?, product_id, product_code, product_name, product_type, "
+            "txn_kind, quantity, unit_quantity, unit_price, net_unit_price, real_unit_price, "
+            "item_discount, discount, item_tax, subtotal, product_unit_id, product_unit_code, "
+            "konversi, fee, admin, cost, serial_no, expired_product, warehouse_id FROM "
+            "sale_items WHERE sale_id=?",
+            id, from);
+        db.run("UPDATE sales SET reference_no=? WHERE id=?", "SL/COPY/" + std::to_string(id), id);
+        return plain({{"success", true}, {"sale_id", id}});
+      },
+      kControl);
+
+  // Stock in base units, so a test can check that each sale moved it once.
+  app.get(
+      server, "/__test/stock",
+      [](Ctx& ctx) -> Reply {
+        std::lock_guard<std::mutex> lock(ctx.app.mu);
+        json row =
+            ctx.app.db.one("SELECT quantity FROM stock WHERE product_id=? AND warehouse_id=?",
+                           to_i64(ctx.in.q("product_id"), 0), to_i64(ctx.in.q("warehouse_id"), 1));
+        return plain({{"success", true}, {"quantity", row.is_null() ? json(0) : row["quantity"]}});
       },
       kControl);
 

@@ -329,6 +329,9 @@ void App::serve(const httplib::Request& req, httplib::Response& res, const Handl
     std::unique_lock<std::mutex> lock(mu);
     bool in_tx = false;
     try {
+      // "expire": the access token is treated as expired, as after its `exp`.
+      if ((flags & kAuth) && fault && fault->mode == "expire")
+        refuse(401, "token_expired", "token_expired");
       if (flags & kAuth) ctx.user = user_from_access_token(bearer_of(req));
       if (flags & kRefreshToken) ctx.user = user_from_refresh_token(bearer_of(req));
 
@@ -414,6 +417,10 @@ void App::serve(const httplib::Request& req, httplib::Response& res, const Handl
                                     {"error", "test_fault"}}
                              : fault->body),
         "application/json; charset=utf-8");
+  }
+  // "slow_after": the work is done and committed; the answer comes late.
+  if (fault && fault->mode == "slow_after") {
+    std::this_thread::sleep_for(std::chrono::milliseconds(fault->delay_ms));
   }
   if (record_id) {
     tc.finish(record_id, fault && fault->mode == "fail_after" ? fault->status : reply.status,

@@ -782,6 +782,36 @@ TEST_F(ShopTest, FaultsAfterStoringSharesAndStoredSalesByKey) {
   EXPECT_EQ(api_->control("GET", "/__test/sales?idempotency_key=desktop-sale-none").body["count"],
             0);
 
+  // expire: answered as an expired access token, before any work; the resend stores once.
+  ASSERT_EQ(
+      api_->control("POST", "/__test/faults", {{"path", "/go-api/pos/sales"}, {"mode", "expire"}})
+          .status,
+      200);
+  Resp expired = cash_sale(product, 1, price, "desktop-sale-expire");
+  EXPECT_EQ(expired.status, 401) << expired.raw;
+  EXPECT_EQ(expired.message(), "token_expired");
+  EXPECT_EQ(api_->control("GET", "/__test/sales?idempotency_key=desktop-sale-expire").body["count"],
+            0);
+  ASSERT_EQ(cash_sale(product, 1, price, "desktop-sale-expire").status, 200);
+  EXPECT_EQ(api_->control("GET", "/__test/sales?idempotency_key=desktop-sale-expire").body["count"],
+            1);
+  // slow_after: stored, answered late but normally.
+  ASSERT_EQ(
+      api_->control("POST", "/__test/faults",
+                    {{"path", "/go-api/pos/sales"}, {"mode", "slow_after"}, {"delay_ms", 200}})
+          .status,
+      200);
+  ASSERT_EQ(cash_sale(product, 1, price, "desktop-sale-late").status, 200);
+  EXPECT_EQ(api_->control("GET", "/__test/sales?idempotency_key=desktop-sale-late").body["count"],
+            1);
+  Resp late = api_->control("GET", "/__test/requests?path=/go-api/pos/sales&limit=1");
+  EXPECT_EQ(late.body["requests"][0]["fault"], "slow_after") << late.raw;
+  // The stock read of the test controls: three sales, one piece each.
+  Resp stock =
+      api_->control("GET", "/__test/stock?product_id=" + std::to_string(pid) + "&warehouse_id=1");
+  EXPECT_DOUBLE_EQ(stock.body["quantity"].get<double>(), before - 3) << stock.raw;
+  EXPECT_DOUBLE_EQ(stock_of(pid), before - 3);
+
   // every: only every 3rd matching request fails.
   ASSERT_EQ(api_->control("DELETE", "/__test/faults").status, 200);
   ASSERT_EQ(api_->control("POST", "/__test/faults",
