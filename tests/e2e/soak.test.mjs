@@ -1,0 +1,49 @@
+// A short round of a day's work (the full day is bench/soak): after it the page holds no more
+// elements than after the first sales, nothing of receipt rendering or closed dialogs is
+// left behind, and every sale was stored once.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { storedSales } from "./checkout-support.mjs";
+import { startBackend } from "./frame-support.mjs";
+import { startSignedIn } from "./fresh-sign-in.mjs";
+import { TillDay } from "./soak-support.mjs";
+
+const SALES = Number(process.env.RUVEL_SOAK_SALES ?? 16);
+const WARM_UP = 4;
+
+describe("a short day at the till", () => {
+  let shop;
+  let app;
+  before(async () => {
+    shop = await startBackend();
+    app = await startSignedIn(shop, "soak-sign-in");
+  });
+  after(async () => {
+    await app?.stop();
+    await shop?.stop();
+  });
+
+  it(`keeps the page from growing over ${SALES} sales`, async () => {
+    const day = new TillDay(app, shop);
+    await day.prepare();
+    const before = (await storedSales(app, shop, "")).length;
+    let warm = null;
+    let last = null;
+    for (let index = 0; index < SALES; index += 1) {
+      const scanToLine = await day.sale(index);
+      const sample = await day.sample(index + 1, scanToLine);
+      if (index + 1 === WARM_UP) warm = sample;
+      last = sample;
+      console.log(
+        `sale ${sample.sale}: ${sample.nodes} elements, scan-to-line ${scanToLine.toFixed(0)} ms, ` +
+          `web ${sample.memory?.web.toFixed(0)} MiB`,
+      );
+    }
+    assert.equal(last.frames, 0, "a receipt frame was left in the page");
+    assert.equal(last.layers, 0, "a dialog layer was left open");
+    // The same screen (empty cart, no dialog) after more sales holds the same elements,
+    // give or take a toast and the catalogue's rendered window.
+    assert.ok(last.nodes <= warm.nodes + 40, `elements grew from ${warm.nodes} to ${last.nodes}`);
+    assert.equal((await storedSales(app, shop, "")).length - before, SALES);
+  });
+});
