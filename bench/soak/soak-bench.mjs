@@ -1,0 +1,51 @@
+// A whole day at the till through the real window (SALES, default 400), sampled every
+// EVERY sales: memory of the host, web and network processes, the page's element count
+// and one scan-to-line time. Writes soak.csv and soak.svg (a small plot) to OUT.
+// Run inside tests/support/with-session.sh --display (see bench/README.md).
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { startBackend } from "../../tests/e2e/frame-support.mjs";
+import { startSignedIn } from "../../tests/e2e/fresh-sign-in.mjs";
+import { TillDay } from "../../tests/e2e/soak-support.mjs";
+import { soakPlot } from "./soak-plot.mjs";
+
+const sales = Number(process.env.SALES ?? 400);
+const every = Number(process.env.EVERY ?? 20);
+const out = process.env.OUT ?? "build/soak";
+
+const shop = await startBackend();
+const app = await startSignedIn(shop, "soak-bench-sign-in");
+const samples = [];
+try {
+  const day = new TillDay(app, shop);
+  await day.prepare();
+  const started = Date.now();
+  for (let index = 0; index < sales; index += 1) {
+    const scanToLine = await day.sale(index);
+    if ((index + 1) % every === 0 || index === 0) {
+      const sample = await day.sample(index + 1, scanToLine);
+      samples.push(sample);
+      const m = sample.memory ?? { host: 0, web: 0, network: 0 };
+      console.log(
+        `${sample.sale} sales, ${((Date.now() - started) / 60000).toFixed(1)} min: ` +
+          `host ${m.host.toFixed(0)} MiB, web ${m.web.toFixed(0)} MiB, network ${m.network.toFixed(0)} MiB, ` +
+          `${sample.nodes} elements, scan-to-line ${scanToLine.toFixed(0)} ms`,
+      );
+    }
+  }
+} finally {
+  await app.stop();
+  await shop.stop();
+  mkdirSync(out, { recursive: true });
+  const rows = samples.map((s) =>
+    [s.sale, s.memory?.host ?? 0, s.memory?.web ?? 0, s.memory?.network ?? 0, s.nodes, s.scanToLine]
+      .map((v) => (typeof v === "number" ? Number(v.toFixed(1)) : v))
+      .join(","),
+  );
+  writeFileSync(
+    join(out, "soak.csv"),
+    ["sales,host_mib,web_mib,network_mib,elements,scan_to_line_ms", ...rows].join("\n") + "\n",
+  );
+  writeFileSync(join(out, "soak.svg"), soakPlot(samples));
+  console.log(`wrote ${join(out, "soak.csv")} and soak.svg`);
+}
