@@ -7,6 +7,7 @@ import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { By, Key, until } from "selenium-webdriver";
+import { openRegister } from "./checkout-support.mjs";
 import { freshSignIn } from "./fresh-sign-in.mjs";
 import { sleep, startApp } from "./harness.mjs";
 import {
@@ -160,6 +161,7 @@ describe(
         count: 20,
         body: { success: false, message: "Konfigurasi toko sedang dikunci." },
       });
+      await openRegister(app, otherShop, kasir);
       await signIn.signIn({ host: otherShop.url, ...kasir, remember: false });
       await cashier.waitUntilShown();
       await cashier.waitForToast("Konfigurasi toko sedang dikunci.");

@@ -4,6 +4,7 @@ import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { startApp, sleep } from "./harness.mjs";
 import { clientStore } from "./client-store.mjs";
+import { openRegister } from "./checkout-support.mjs";
 import {
   CashierScreen,
   SignInScreen,
@@ -56,6 +57,7 @@ describe(
       await setTheme(app, "light");
       await signIn.waitUntilShown();
 
+      await openRegister(app, backend, kasir);
       await signIn.signIn({ host: backend.url, ...kasir, remember: true });
       step("themes done, signing in");
       const cashier = await new CashierScreen(driver).waitUntilShown();

@@ -3,8 +3,16 @@
 import assert from "node:assert/strict";
 import { CashierScreen, SignInScreen, saveScreenshot } from "./frame-support.mjs";
 import { startApp } from "./harness.mjs";
+import { openRegister } from "./checkout-support.mjs";
 
-export async function freshSignIn(app, backend, timeout = 60000) {
+const kasir = { username: "kasir", password: "kasir123" };
+
+// No screen can be used while the cashier has no open register, so signing in
+// opens one through the backend first; the register's own tests pass
+// `register: false` to meet the open-register dialog.
+
+export async function freshSignIn(app, backend, timeout = 60000, { register = true } = {}) {
+  if (register) await openRegister(app, backend, kasir);
   const dropped = await app.invoke("secure_delete", { account: "session" });
   assert.equal(dropped.ok, true, dropped.error);
   await app.driver.executeScript("window.__beforeReload = true; location.reload();");
@@ -30,8 +38,9 @@ export async function freshSignIn(app, backend, timeout = 60000) {
  * customer, so no search is re-run under the first scans. A screenshot named
  * `name` is kept when the cashier screen does not come.
  */
-export async function startSignedIn(backend, name) {
+export async function startSignedIn(backend, name, { register = true } = {}) {
   const app = await startApp();
+  if (register) await openRegister(app, backend, kasir);
   const signIn = await new SignInScreen(app.driver).waitUntilShown();
   await signIn.signIn({
     host: backend.url,
