@@ -2,7 +2,8 @@
 // change, one request for a doubled Ctrl+Enter, a sale whose answer was lost
 // stored exactly once after the cashier's retry (also across a
 // re-authentication), hold and Open Order, and a campaign of checkouts under
-// seeded faults. RUVEL_CAMPAIGN_CHECKOUTS sets the campaign's size (default 6).
+// faults (slow answers, lost answers, 500s, expired tokens).
+// RUVEL_CAMPAIGN_CHECKOUTS sets the campaign's size (default 6).
 import { after, before, beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
@@ -55,6 +56,12 @@ describe(
       await app?.stop();
       await shop?.stop();
     });
+
+    /** The backend's stock of a product in the first warehouse, in base units. */
+    async function stockOf(productId) {
+      const path = `/__test/stock?product_id=${productId}&warehouse_id=1`;
+      return (await backendCall(app, shop, "GET", path)).body.quantity;
+    }
 
     /** One piece in the cart and the payment form open; returns the total. */
     async function openPaymentWithOneLine(scan = true) {
@@ -428,10 +435,12 @@ describe(
       assert.equal(sale.form.due_date, dueDate);
     });
 
-    // Faults on a seeded share of sale requests: the answer dropped after
-    // storing, a 500 before storing and a 500 after storing. The cashier retries
-    // until the form closes; the backend's own records must then hold exactly
-    // one sale per checkout.
+    // Faults on sale requests: answers slower than the client's 30 s time-out
+    // (the work done before and after the wait), a few of each spread over the
+    // run; and on a seeded share, the answer dropped after storing, a 500 before
+    // storing, a 500 after storing and an expired access token. The cashier
+    // retries until the form closes; the backend's own records must then hold
+    // exactly one sale per checkout, and the stock must have moved once for each.
     it(`stores exactly one sale for each of ${CHECKOUTS} checkouts under faults`, async () => {
       // The request log keeps the last 1000 requests of any kind, so each
       // checkout's sale requests are read as soon as it is done.
@@ -446,7 +455,22 @@ describe(
         ).body;
       let lastId = (await saleLog(0)).last_id;
       const storedBefore = (await backendCall(app, shop, "GET", "/__test/sales")).body.count;
-      for (const [index, mode] of ["drop", "fail", "fail_after"].entries()) {
+      const stockBefore = await stockOf(PRODUCT);
+      // Each slow answer costs the client's whole time-out, so they are counted
+      // out rather than drawn: the n-th, 2n-th, … request reaching the rule.
+      const slowHits = Math.max(1, Math.round(CHECKOUTS / 25));
+      const slowEvery = CHECKOUTS <= 10 ? 2 : Math.floor((CHECKOUTS * 1.2) / slowHits);
+      for (const [index, mode] of ["slow", "slow_after"].entries()) {
+        await control(app, shop, "/__test/faults", {
+          path: "/go-api/pos/sales",
+          method: "POST",
+          mode,
+          delay_ms: 32000,
+          every: slowEvery + index,
+          count: slowHits,
+        });
+      }
+      for (const [index, mode] of ["drop", "fail", "fail_after", "expire"].entries()) {
         await control(app, shop, "/__test/faults", {
           path: "/go-api/pos/sales",
           method: "POST",
@@ -479,10 +503,11 @@ describe(
             );
             await form.chord(Key.CONTROL, Key.ENTER);
             attempts += 1;
-            // The attempt is over when the form has closed or can be submitted again.
+            // The attempt is over when the form has closed or can be submitted
+            // again (a slow answer only after the client's 30 s time-out).
             await app.driver.wait(
               async () => !(await formOpen()) || (await submitEnabled()),
-              30000,
+              60000,
             );
             await app.driver.sleep(200);
           }
@@ -510,14 +535,17 @@ describe(
       for (const sale of body.sales) {
         perKey.set(sale.idempotency_key, (perKey.get(sale.idempotency_key) ?? 0) + 1);
       }
+      const stockMoved = stockBefore - (await stockOf(PRODUCT));
       console.log(
         `campaign: ${CHECKOUTS} checkouts, ${attemptsTotal} attempts, ${requestsTotal} requests, ` +
           `faults ${JSON.stringify(faults)}, ${keys.length} keys, ` +
-          `${body.count - storedBefore} sales stored`,
+          `${body.count - storedBefore} sales stored, stock moved ${stockMoved}`,
       );
       // One stored sale per checkout: none lost, none doubled.
       assert.equal(body.count - storedBefore, CHECKOUTS);
       for (const key of keys) assert.equal(perKey.get(key), 1, `sales for ${key}`);
+      // One piece per checkout left the shelf, once.
+      assert.equal(stockBefore - (await stockOf(PRODUCT)), CHECKOUTS);
     });
   },
 );
