@@ -9,6 +9,12 @@ import {
 import { summaryFigures, type CountedAmounts } from "./summaryFigures";
 import { summaryText } from "./summaryText";
 
+// The renderer hangs: only the time limit can end the wait.
+vi.mock("../image", async (load) => ({
+  ...(await load<typeof import("../image")>()),
+  renderInFrame: () => new Promise(() => {}),
+}));
+
 const summary = {
   register_open_time: "2026-12-14 08:00:00",
   opening_cash: 100000,
@@ -138,6 +144,28 @@ describe("printing the summary", () => {
     await expect(printRegisterSummary("kasir-1", summary, counted(0), "58", all)).rejects.toBe(
       "Koneksi printer gagal: refused",
     );
+  });
+
+  it("falls back to text once a hung render reaches its time limit", async () => {
+    vi.useFakeTimers();
+    vi.stubGlobal("requestAnimationFrame", (run: () => void) => setTimeout(run, 16));
+    Object.defineProperty(document, "fonts", {
+      configurable: true,
+      value: { ready: Promise.resolve() },
+    });
+    const printText = vi.fn(() => Promise.resolve());
+    const done = printRegisterSummary("kasir-1", summary, counted(150000), "58", {
+      ...summaryPrintDeps,
+      isDesktopHost: () => true,
+      printText,
+    });
+    await vi.advanceTimersByTimeAsync(11900);
+    expect(printText).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(200);
+    await done;
+    expect(printText).toHaveBeenCalledWith("kasir-1", expect.stringContaining("Selisih    : Rp 0"));
+    Reflect.deleteProperty(document, "fonts");
+    vi.unstubAllGlobals();
   });
 
   it("bounds a text print that never ends", async () => {
