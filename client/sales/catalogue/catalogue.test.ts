@@ -11,6 +11,8 @@ import {
   type GridKey,
 } from "./catalogueModel";
 import {
+  CHUNK,
+  FIRST_PAGE,
   loadCatalogue,
   resetCatalogue,
   setCatalogFilter,
@@ -100,12 +102,18 @@ describe("grid keys", () => {
 
 describe("loading", () => {
   let saved: unknown[][];
+  let savedRows: unknown[][];
   let later: Array<() => void>;
   function deps(overrides: Partial<CatalogueDeps>): CatalogueDeps {
     return {
       loadCatalog: () => Promise.resolve([]),
       saveCatalog: (_h, _w, rows) => {
         saved.push(rows);
+        return Promise.resolve();
+      },
+      loadCatalogRows: () => Promise.resolve(null),
+      saveCatalogRows: (_h, _w, rows) => {
+        savedRows.push(rows);
         return Promise.resolve();
       },
       getDesktopProducts: () => Promise.resolve([]),
@@ -117,6 +125,7 @@ describe("loading", () => {
 
   beforeEach(() => {
     saved = [];
+    savedRows = [];
     later = [];
     useSessionStore.setState({ session });
     useConfigStore.setState({ warehouseId: "2" });
@@ -212,5 +221,111 @@ describe("loading", () => {
     );
     expect(useChromeStore.getState().toast.message).toBe("Gagal mengubah Featured.");
     expect(useCatalogue.getState().shown[0].row.featured).toBe(1);
+  });
+
+  /** Stored pages of `count` rows in shown order (ids count … 1), read as the panel asks. */
+  function pages(count: number) {
+    const stored = Array.from({ length: count }, (_, index) => ({
+      id: count - index,
+      name: `Produk ${count - index}`,
+    }));
+    const asked: Array<[number, number]> = [];
+    return {
+      asked,
+      loadCatalogRows: (_h: string, _w: string, offset: number, limit: number) => {
+        asked.push([offset, limit]);
+        return Promise.resolve(stored.slice(offset, offset + limit));
+      },
+    };
+  }
+  const settle = () => new Promise((resolve) => setTimeout(resolve, 20));
+
+  it("paints the first page of the stored pages, then reads the rest in chunks", async () => {
+    const count = FIRST_PAGE + CHUNK + 7;
+    const stored = pages(count);
+    let answer: (rows: unknown[]) => void = () => {};
+    const load = loadCatalogue(
+      session,
+      "2",
+      false,
+      deps({
+        loadCatalogRows: stored.loadCatalogRows,
+        loadCatalog: () => Promise.reject(new Error("the whole list is never read")),
+        getDesktopProducts: () => new Promise((ok) => (answer = ok)),
+      }),
+    );
+    await settle();
+    expect(stored.asked[0]).toEqual([0, FIRST_PAGE]);
+    expect(useCatalogue.getState().loading).toBe(false);
+    for (let round = 0; round < 10 && useCatalogue.getState().shown.length < count; round += 1) {
+      await settle();
+    }
+    const shown = useCatalogue.getState().shown.map((entry) => entry.row.id);
+    expect(shown).toHaveLength(count);
+    expect(shown[0]).toBe(count);
+    expect(shown.at(-1)).toBe(1);
+    setCatalogFilter("produk 1");
+    await settle();
+    expect(useCatalogue.getState().shown.every((entry) => entry.search.includes("produk 1"))).toBe(
+      true,
+    );
+    answer([{ id: 9, name: "Baru" }]);
+    await load;
+    later.forEach((work) => work());
+    await settle();
+    expect(savedRows.at(-1)).toEqual([{ id: 9, name: "Baru" }]);
+  });
+
+  it("a featured change while the cache is still read is not written over the cache", async () => {
+    const stored = pages(FIRST_PAGE + CHUNK);
+    const load = loadCatalogue(
+      session,
+      "2",
+      false,
+      deps({
+        // The second chunk never comes.
+        loadCatalogRows: (host, warehouse, offset, limit) =>
+          offset === 0
+            ? stored.loadCatalogRows(host, warehouse, offset, limit)
+            : new Promise(() => {}),
+        getDesktopProducts: () => new Promise(() => {}),
+      }),
+    );
+    await Promise.resolve();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    const first = useCatalogue.getState().shown[0];
+    expect(useCatalogue.getState().shown.length).toBeLessThan(FIRST_PAGE + CHUNK);
+    await toggleFeatured(first, deps({}));
+    expect(useCatalogue.getState().shown[0].row.featured).toBe(1);
+    later.forEach((work) => work());
+    await settle();
+    expect(saved).toEqual([]);
+    expect(savedRows).toEqual([]);
+    void load;
+  });
+
+  it("without stored pages the whole cached list is shown and stored in pages for the next start", async () => {
+    await loadCatalogue(
+      session,
+      "2",
+      false,
+      deps({
+        loadCatalog: () =>
+          Promise.resolve([
+            { id: 1, name: "A" },
+            { id: 2, name: "B" },
+          ]),
+        getDesktopProducts: () => Promise.reject(new Error("offline")),
+      }),
+    );
+    expect(useCatalogue.getState().shown.map((entry) => entry.row.id)).toEqual([2, 1]);
+    later.forEach((work) => work());
+    expect(savedRows).toEqual([
+      [
+        { id: 2, name: "B" },
+        { id: 1, name: "A" },
+      ],
+    ]);
+    expect(saved).toEqual([]);
   });
 });

@@ -12,7 +12,9 @@ import { loadCatalog, saveCatalog } from "../../core/store/localStore";
 import { hostKey } from "../../core/store/scopes";
 import { failureMessage } from "../../core/texts";
 import { CATALOG_SEARCH_SELECTOR, productSearchField } from "../search/focus";
-import { filterCatalog, prepareCatalog, type CatalogEntry } from "./catalogueModel";
+import { IncrementalFilter } from "./catalogueFilter";
+import { prepareCatalog, prepareEntry, type CatalogEntry } from "./catalogueModel";
+import { loadCatalogRows, saveCatalogRows } from "./catalogueRows";
 import {
   CATALOG_LOAD_FAILED,
   CATALOG_NO_WAREHOUSE,
@@ -54,6 +56,14 @@ export const useCatalogue = create<CatalogueState>()(() => ({
 export interface CatalogueDeps {
   loadCatalog(host: string, warehouseId: string): Promise<unknown[]>;
   saveCatalog(host: string, warehouseId: string, rows: unknown[]): Promise<void>;
+  /** A page of the rows in shown order; null when no such pages are stored. */
+  loadCatalogRows(
+    host: string,
+    warehouseId: string,
+    offset: number,
+    limit: number,
+  ): Promise<unknown[] | null>;
+  saveCatalogRows(host: string, warehouseId: string, rows: unknown[]): Promise<void>;
   getDesktopProducts(session: Session, warehouseId: string): Promise<unknown[]>;
   setProductFeatured(session: Session, id: string | number, featured: boolean): Promise<unknown>;
   /** Writes run after the rows are on screen, so a large list never delays the paint. */
@@ -63,6 +73,8 @@ export interface CatalogueDeps {
 export const catalogueDeps: CatalogueDeps = {
   loadCatalog,
   saveCatalog,
+  loadCatalogRows,
+  saveCatalogRows,
   getDesktopProducts,
   setProductFeatured,
   later: (work) => {
@@ -86,20 +98,70 @@ function afterPaint(work: () => void) {
 let loaded = "";
 let loadCounter = 0;
 
-function showEntries(entries: CatalogEntry[]) {
-  const filter = useCatalogue.getState().filter;
-  useCatalogue.setState({ entries, shown: filterCatalog(entries, filter), selected: 0 });
+/** Cards for the first screen, read before anything else; then the rest in chunks. */
+export const FIRST_PAGE = 300;
+export const CHUNK = 2500;
+
+// The shortest pause that lets a frame and the keyboard in.
+function soon(work: () => void) {
+  if (typeof MessageChannel === "function") {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      work();
+    };
+    channel.port2.postMessage(null);
+  } else setTimeout(work, 0);
 }
 
-export function setCatalogFilter(filter: string): void {
-  const { entries } = useCatalogue.getState();
-  useCatalogue.setState({ filter, shown: filterCatalog(entries, filter), selected: 0 });
+/** All rows of the warehouse in shown order; grows while the cache is read in chunks. */
+let entries: CatalogEntry[] = [];
+/** True while only part of the cached rows is read: such a list is never written back. */
+let partial = false;
+
+const filter = new IncrementalFilter({
+  entries: () => entries,
+  publish: (shown) => useCatalogue.setState({ shown }),
+  later: soon,
+  now: () => globalThis.performance?.now?.() ?? Date.now(),
+});
+
+function replaceEntries(next: CatalogEntry[]) {
+  entries = next;
+  partial = false;
+  filter.reset();
+  useCatalogue.setState({ entries, selected: 0 });
+  filter.apply(useCatalogue.getState().filter);
+}
+
+function appendEntries(more: CatalogEntry[]) {
+  for (const entry of more) entries.push(entry);
+  filter.grew();
+}
+
+export function setCatalogFilter(text: string): void {
+  useCatalogue.setState({ filter: text, selected: 0 });
+  filter.apply(text);
+}
+
+function records(rows: readonly unknown[]): CatalogEntry[] {
+  const out: CatalogEntry[] = [];
+  for (const row of rows) {
+    if (typeof row === "object" && row !== null && !Array.isArray(row)) {
+      out.push(prepareEntry(row as Record<string, unknown>));
+    }
+  }
+  return out;
 }
 
 function writeCache(host: string, warehouseId: string, deps: CatalogueDeps) {
-  const rows = useCatalogue.getState().entries.map((entry) => entry.row);
+  const rows = entries.map((entry) => entry.row);
   deps.later(() => {
-    deps.saveCatalog(host, warehouseId, rows).catch(() => undefined);
+    deps
+      .saveCatalog(host, warehouseId, rows)
+      .catch(() => undefined)
+      .then(() => deps.saveCatalogRows(host, warehouseId, rows))
+      .catch(() => undefined);
   });
 }
 
@@ -117,21 +179,56 @@ export async function loadCatalogue(
   const mine = ++loadCounter;
   const current = () => mine === loadCounter && stillCurrent(session);
   const pair = `${hostKey(session.host)}|${warehouseId}`;
-  if (pair !== loaded) showEntries([]);
+  if (pair !== loaded) replaceEntries([]);
   loaded = pair;
   useCatalogue.setState({ loading: true });
   mark("ruvel-catalog-load");
-  const cached = await deps.loadCatalog(session.host, warehouseId);
-  if (!current()) return;
-  if (cached.length > 0) {
-    showEntries(prepareCatalog(cached));
+  let answered = false;
+  const showCached = () => {
     afterPaint(() => mark("ruvel-catalog-cache-painted"));
     if (!waitForBackend) useCatalogue.setState({ loading: false });
+  };
+  // The first screen from a small page already in shown order; the rest in
+  // chunks between frames, unless the backend's rows are in first.
+  const readRest = async (offset: number) => {
+    const list = entries;
+    partial = true;
+    const going = () => current() && !answered && entries === list;
+    try {
+      for (;;) {
+        await new Promise<void>((done) => soon(done));
+        if (!going()) return;
+        const rows = await deps.loadCatalogRows(session.host, warehouseId, offset, CHUNK);
+        if (!going() || !rows || rows.length === 0) return;
+        appendEntries(records(rows));
+        offset += CHUNK;
+      }
+    } finally {
+      if (entries === list) partial = false;
+    }
+  };
+  const first = await deps.loadCatalogRows(session.host, warehouseId, 0, FIRST_PAGE);
+  if (!current()) return;
+  if (first && first.length > 0) {
+    replaceEntries(records(first));
+    showCached();
+    if (first.length >= FIRST_PAGE) void readRest(FIRST_PAGE);
+  } else {
+    const cached = await deps.loadCatalog(session.host, warehouseId);
+    if (!current()) return;
+    if (cached.length > 0) {
+      replaceEntries(prepareCatalog(cached));
+      showCached();
+      // Stored in pages for the next start.
+      const rows = entries.map((entry) => entry.row);
+      deps.later(() => void deps.saveCatalogRows(session.host, warehouseId, rows).catch(() => {}));
+    }
   }
   try {
     const fresh = await deps.getDesktopProducts(session, warehouseId);
     if (!current()) return;
-    showEntries(prepareCatalog(Array.isArray(fresh) ? fresh : []));
+    answered = true;
+    replaceEntries(prepareCatalog(Array.isArray(fresh) ? fresh : []));
     writeCache(session.host, warehouseId, deps);
   } catch (failure) {
     if (current()) showToast(failureMessage(failure, CATALOG_LOAD_FAILED));
@@ -185,7 +282,8 @@ export function startAutomaticLoad(deps: CatalogueDeps = catalogueDeps): () => v
 export function resetCatalogue(): void {
   loaded = "";
   loadCounter += 1;
-  useCatalogue.setState({ entries: [], shown: [], filter: "", selected: 0, menu: null });
+  useCatalogue.setState({ filter: "", menu: null });
+  replaceEntries([]);
 }
 
 export function closeMenu(): void {
@@ -208,16 +306,16 @@ export async function toggleFeatured(
     if (!stillCurrent(session)) return;
     // Every unit's card of the product carries the flag.
     const id = String(entry.row.id);
-    const rows = useCatalogue
-      .getState()
-      .entries.map((each) =>
-        String(each.row.id) === id ? { ...each.row, featured: featured ? 1 : 0 } : each.row,
-      );
-    useCatalogue.setState({ entries: prepareCatalog(rows) });
-    setCatalogFilter("");
+    const whole = !partial;
+    const rows = entries.map((each) =>
+      String(each.row.id) === id ? { ...each.row, featured: featured ? 1 : 0 } : each.row,
+    );
+    useCatalogue.setState({ filter: "" });
+    replaceEntries(prepareCatalog(rows));
     useCatalogue.setState((state) => ({ toTop: state.toTop + 1 }));
     const warehouseId = useConfigStore.getState().warehouseId;
-    if (warehouseId) writeCache(session.host, warehouseId, deps);
+    // A list still being read from the cache would overwrite it with a part.
+    if (warehouseId && whole) writeCache(session.host, warehouseId, deps);
     showToast(`${name}${featured ? FEATURED_ADDED_SUFFIX : FEATURED_STOPPED_SUFFIX}`);
   } catch (failure) {
     showToast(failureMessage(failure, FEATURE_FAILED));
