@@ -54,6 +54,8 @@ Reply verify(Ctx& ctx, std::int64_t sale_id) {
   if (!needs_mutation_check(db, bank)) {
     refuse(422, "Metode " + bank + " tidak memakai pengecekan mutasi bank.", "bank_not_checked");
   }
+  // A backend left running past midnight still has today's statement.
+  ctx.app.top_up_bank_statement_locked();
   expire_reservations(db, ctx.app.opt.reservation_minutes);
   json candidates = db.all(
       "SELECT * FROM bank_mutations WHERE upper(bank)=? AND date=? AND amount=? ORDER BY "
@@ -130,6 +132,7 @@ void routes_bank(App& app, httplib::Server& server) {
   app.get(server, "/go-api/bank-mutations", [](Ctx& ctx) -> Reply {
     std::string date = date_part(ctx.in.q("date"));
     if (date.empty()) date = today();
+    ctx.app.top_up_bank_statement_locked();
     return ok(
         {{"date", date},
          {"rows", ctx.app.db.all("SELECT id, bank, date, time, amount, sender_name, description, "

@@ -51,6 +51,14 @@ void routes_media(App& app, httplib::Server& server) {
         db.scalar_text("SELECT attachment_type FROM payments WHERE attachment=? LIMIT 1", file);
     auto path = std::filesystem::path(ctx.app.opt.data_dir) / "attachments" / file;
     std::ifstream in(path, std::ios::binary);
+    if (!type.empty() && !in && file.rfind("bukti-demo-", 0) == 0) {
+      // The seeded history's proofs are drawn on demand, like product pictures.
+      Reply r;
+      r.raw = product_png("Bukti " + file.substr(11), "#0f766e", 5, 320);
+      r.content_type = type;
+      r.headers.emplace("Cache-Control", "private, no-store");
+      return r;
+    }
     if (type.empty() || !in) refuse(404, "Bukti pembayaran tidak ditemukan.", "not_found");
     std::stringstream buf;
     buf << in.rdbuf();

@@ -269,6 +269,193 @@ const CustomerSeed kCustomers[] = {
      30},
 };
 
+// Sales that show every part of the history screen, dated from today back.
+constexpr int kShowcaseDebtor = 13;  // Katering Bu Yati: two open sales
+constexpr int kShowcaseLater = 4;    // Warung Kopi Mang Ujang: a later payment
+
+struct ShowLine {
+  size_t product;  // index into the sellable products
+  int qty;
+  std::int64_t price;
+  std::int64_t discount;  // per unit
+  std::string serial;
+  std::string expiry;
+};
+
+struct ShowSale {
+  int days_ago;
+  std::string time;
+  int customer;
+  std::vector<ShowLine> lines;
+  std::int64_t order_discount;
+  std::string note;
+  std::string staff_note;
+  std::string sale_status;
+};
+
+std::string reference_of(const std::string& prefix, const std::string& date, std::int64_t id) {
+  return prefix + "/" + date.substr(0, 4) + date.substr(5, 2) + date.substr(8, 2) + "/" +
+         pad(static_cast<int>(id), 5);
+}
+
+std::int64_t insert_show_sale(Db& db, const ShowSale& s,
+                              const std::vector<const SeedProduct*>& sellable) {
+  const std::string date = add_days(today(), -s.days_ago) + " " + s.time;
+  db.run(
+      "INSERT INTO sales(reference_no, date, customer_id, customer, biller_id, biller, "
+      "warehouse_id, note, staff_note, total, product_discount, order_discount, product_tax, "
+      "order_tax, total_discount, total_tax, shipping, grand_total, paid, sale_status, "
+      "payment_status, total_items, pos, created_by, hash) "
+      "SELECT '', ?, c.id, CASE WHEN c.company<>'' THEN c.company ELSE c.name END, 1, b.name, "
+      "1, ?, ?, 0,0,0,0,0,0,0,0,0,0, ?, 'due', ?, 1, 1, ? FROM customers c, billers b "
+      "WHERE c.id=? AND b.id=1",
+      date, s.note, s.staff_note, s.sale_status, static_cast<int>(s.lines.size()), random_hex(16),
+      s.customer);
+  const std::int64_t id = db.last_id();
+  std::int64_t total = 0;
+  std::int64_t product_discount = 0;
+  for (const auto& l : s.lines) {
+    const SeedProduct& p = *sellable[l.product % sellable.size()];
+    const SeedUnit& u = p.units[0];
+    const std::int64_t sub = (l.price - l.discount) * l.qty;
+    total += sub;
+    product_discount += l.discount * l.qty;
+    db.run(
+        "INSERT INTO sale_items(sale_id, product_id, product_code, product_name, product_type, "
+        "txn_kind, quantity, unit_quantity, unit_price, net_unit_price, real_unit_price, "
+        "item_discount, discount, item_tax, subtotal, product_unit_id, product_unit_code, "
+        "konversi, fee, admin, cost, serial_no, expired_product, warehouse_id) "
+        "VALUES(?,?,?,?, 'standard', '', ?,?,?,?,?,?,?,0,?,?,?,1,0,0,?,?,?,1)",
+        id, p.id, p.code, p.name, l.qty, l.qty, l.price, l.price - l.discount, l.price, l.discount,
+        std::to_string(l.discount), sub, u.unit_id, u.code, p.cost, l.serial, l.expiry);
+  }
+  db.run(
+      "UPDATE sales SET reference_no=?, total=?, product_discount=?, order_discount=?, "
+      "total_discount=?, grand_total=?, due_date=?, points=? WHERE id=?",
+      reference_of("SL", date, id), total, product_discount, s.order_discount,
+      product_discount + s.order_discount, total - s.order_discount,
+      add_days(date.substr(0, 10), 14), (total - s.order_discount) / 10000, id);
+  return id;
+}
+
+struct ShowPayment {
+  int days_ago;
+  std::string time;
+  std::string method;
+  std::int64_t amount;
+  std::int64_t tendered;  // cash handed over; the rest is change
+  std::string attachment;
+  std::string note;
+};
+
+void insert_show_payment(Db& db, std::int64_t sale_id, const ShowPayment& p) {
+  const std::string date = add_days(today(), -p.days_ago) + " " + p.time;
+  const bool bank = p.method == "BCA";
+  db.run(
+      "INSERT INTO payments(sale_id, date, reference_no, paid_by, amount, pos_paid, pos_balance, "
+      "note, created_by, attachment, attachment_type, bank_mutation_bypass, "
+      "bank_mutation_bypass_reason) VALUES(?,?,'',?,?,?,?,?,1,?,?,?,?)",
+      sale_id, date, p.method, p.amount, p.tendered, p.tendered - p.amount, p.note,
+      p.attachment.empty() ? json() : json(p.attachment), p.attachment.empty() ? "" : "image/png",
+      bank ? 1 : 0, bank ? "Data historis" : "");
+  const std::int64_t pid = db.last_id();
+  db.run("UPDATE payments SET reference_no=? WHERE id=?", reference_of("IPAY", date, pid), pid);
+  const std::int64_t grand = db.scalar("SELECT grand_total FROM sales WHERE id=?", 0, sale_id);
+  const std::int64_t paid =
+      db.scalar("SELECT COALESCE(SUM(amount),0) FROM payments WHERE sale_id=?", 0, sale_id);
+  db.run("UPDATE sales SET paid=?, payment_status=? WHERE id=?", paid,
+         paid >= grand ? "paid"
+         : paid > 0    ? "partial"
+                       : "due",
+         sale_id);
+}
+
+// A cash withdrawal (nominal line with its fee), paid in cash today.
+void insert_show_withdrawal(Db& db) {
+  json p = db.one("SELECT id, code, name, fee FROM products WHERE txn_kind='tarik_tunai' LIMIT 1");
+  if (p.is_null()) return;
+  const std::int64_t nominal = 500000;
+  const std::int64_t fee = to_i64(p["fee"]);
+  const std::string date = today() + " 08:20:00";
+  db.run(
+      "INSERT INTO sales(reference_no, date, customer_id, customer, biller_id, biller, "
+      "warehouse_id, note, staff_note, total, product_discount, order_discount, product_tax, "
+      "order_tax, total_discount, total_tax, shipping, grand_total, paid, sale_status, "
+      "payment_status, total_items, pos, created_by, hash) "
+      "SELECT '', ?, 1, 'Umum', 1, b.name, 1, 'Tarik tunai kartu BRI', '', ?, 0,0,0,0,0,0,0, ?, "
+      "0, 'completed', 'due', 1, 1, 1, ? FROM billers b WHERE b.id=1",
+      date, nominal + fee, nominal + fee, random_hex(16));
+  const std::int64_t id = db.last_id();
+  db.run(
+      "INSERT INTO sale_items(sale_id, product_id, product_code, product_name, product_type, "
+      "txn_kind, quantity, unit_quantity, unit_price, net_unit_price, real_unit_price, "
+      "item_discount, discount, item_tax, subtotal, product_unit_id, product_unit_code, "
+      "konversi, fee, admin, cost, serial_no, expired_product, warehouse_id) "
+      "VALUES(?,?,?,?, 'service', 'tarik_tunai', ?,?,1,1,1,0,'0',0,?,8,'rp',1,?,0,0,'','',1)",
+      id, p["id"], p["code"], p["name"], nominal, nominal, nominal + fee, fee);
+  db.run("UPDATE sales SET reference_no=? WHERE id=?", reference_of("SL", date, id), id);
+  insert_show_payment(db, id, {0, "08:21:00", "cash", nominal + fee, nominal + fee, "", ""});
+}
+
+void seed_showcase_sales(Db& db, const std::vector<const SeedProduct*>& sellable) {
+  if (sellable.size() < 12) return;
+  // Two open sales of one customer: 100 000 owed today, 80 000 from yesterday.
+  insert_show_sale(db,
+                   {0,
+                    "09:15:00",
+                    kShowcaseDebtor,
+                    {{3, 4, 12500, 0, "", ""}, {7, 2, 25000, 0, "", ""}},
+                    0,
+                    "Pesanan katering, bayar akhir minggu",
+                    "",
+                    "completed"},
+                   sellable);
+  const std::int64_t older = insert_show_sale(db,
+                                              {1,
+                                               "16:40:00",
+                                               kShowcaseDebtor,
+                                               {{5, 3, 45000, 0, "", ""}},
+                                               5000,
+                                               "",
+                                               "Diskon langganan",
+                                               "completed"},
+                                              sellable);
+  insert_show_payment(db, older, {1, "16:41:00", "cash", 50000, 50000, "", "Uang muka"});
+  // Split payment: cash with change and a BCA transfer with its proof; notes,
+  // discounts, a serial number and an expiry date.
+  const std::int64_t split = insert_show_sale(
+      db,
+      {0,
+       "10:05:00",
+       7,
+       {{2, 1, 150000, 10000, "SN-8891-2207", ""}, {9, 6, 9000, 500, "", add_days(today(), 180)}},
+       1000,
+       "Minta nota dikirim via WA",
+       "Cek ulang garansi",
+       "completed"},
+      sellable);
+  insert_show_payment(db, split, {0, "10:06:00", "cash", 100000, 120000, "", ""});
+  insert_show_payment(db, split,
+                      {0, "10:06:30", "BCA", 90000, 90000, "bukti-demo-transfer-bca.png",
+                       "Transfer dari Budi Santoso"});
+  // Paid partly at the counter, then a later payment with a QRIS proof.
+  const std::int64_t later = insert_show_sale(
+      db, {5, "11:20:00", kShowcaseLater, {{11, 10, 20000, 0, "", ""}}, 0, "", "", "completed"},
+      sellable);
+  insert_show_payment(db, later, {5, "11:21:00", "cash", 100000, 100000, "", ""});
+  insert_show_payment(
+      db, later, {2, "15:02:00", "QRIS", 50000, 50000, "bukti-demo-qris.png", "Cicilan kedua"});
+  insert_show_withdrawal(db);
+  // A pending sale and a returned one for the status filter.
+  insert_show_sale(
+      db, {0, "13:30:00", 3, {{4, 2, 30000, 0, "", ""}}, 0, "Menunggu konfirmasi", "", "pending"},
+      sellable);
+  const std::int64_t returned = insert_show_sale(
+      db, {2, "12:10:00", 8, {{6, 1, 35000, 0, "", ""}}, 0, "Barang rusak", "", "returned"},
+      sellable);
+  insert_show_payment(db, returned, {2, "12:11:00", "cash", 35000, 50000, "", ""});
+}
+
 }  // namespace
 
 void seed_bank_statement(Db& db, const std::string& date) {
@@ -536,6 +723,15 @@ void seed_demo(Db& db, int product_count) {
   for (const auto& p : seeded) {
     if (p.txn_kind.empty()) sellable.push_back(&p);
   }
+  // Named customers with valid phones carry the random debts; the showcase
+  // customers below keep only their own open sales.
+  std::vector<int> debtors;
+  for (int id = 2; id <= cid; ++id) {
+    if (id != kShowcaseDebtor && id != kShowcaseLater &&
+        valid_phone(kCustomers[static_cast<size_t>(id) - 1].phone)) {
+      debtors.push_back(id);
+    }
+  }
   const int history = 60;
   for (int n = 0; n < history && !sellable.empty(); ++n) {
     int days_ago = 14 - (n * 14) / history;
@@ -575,6 +771,19 @@ void seed_demo(Db& db, int product_count) {
     int kind = rnd(1, 100);
     std::int64_t paid = kind <= 72 ? total : kind <= 88 ? round_to(total * 0.5, 1000) : 0;
     std::string status = paid >= total ? "paid" : paid > 0 ? "partial" : "due";
+    // A debt needs someone to chase: never the walk-in customer or a customer
+    // without a usable phone.
+    if (paid < total && !debtors.empty()) {
+      bool reachable = false;
+      for (int d : debtors) reachable = reachable || d == customer;
+      if (!reachable) {
+        customer = debtors[static_cast<size_t>(n) % debtors.size()];
+        db.run(
+            "UPDATE sales SET customer_id=c.id, customer=CASE WHEN c.company<>'' THEN c.company "
+            "ELSE c.name END FROM customers c WHERE c.id=? AND sales.id=?",
+            customer, sale_id);
+      }
+    }
     std::string due = paid >= total ? "" : add_days(date.substr(0, 10), 14);
     std::string ref =
         "SL/" + date.substr(0, 4) + date.substr(5, 2) + date.substr(8, 2) + "/" + pad(sale_id, 5);
@@ -602,6 +811,8 @@ void seed_demo(Db& db, int product_count) {
           (method == "BCA" || method == "BRI") ? "Data historis" : "");
     }
   }
+
+  seed_showcase_sales(db, sellable);
 
   // Two held carts.
   auto held_items = [&](int count) {
