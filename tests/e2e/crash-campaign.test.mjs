@@ -1,0 +1,196 @@
+// Power cuts at random moments: the app is killed (SIGKILL) while the cashier scans and pays,
+// then started again. After every kill the local database passes SQLite's integrity check,
+// the restored cart is the last snapshot on disk, and paying it stores exactly one sale:
+// nothing lost, nothing doubled, stock moved once. RUVEL_CRASH_ROUNDS sets the length
+// (short by default), RUVEL_CRASH_SEED repeats a run.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, readdirSync } from "node:fs";
+import { join } from "node:path";
+import { Key } from "selenium-webdriver";
+import { CashierScreen, saveScreenshot, startBackend } from "./frame-support.mjs";
+import { CartPage, control, demoBarcode } from "./cart-support.mjs";
+import { startSignedIn } from "./fresh-sign-in.mjs";
+import { appBinary, processes, sleep, startApp, waitFor } from "./harness.mjs";
+import { PaymentForm, backendCall } from "./checkout-support.mjs";
+
+const ROUNDS = Number(process.env.RUVEL_CRASH_ROUNDS ?? 5);
+const SEED = Number(process.env.RUVEL_CRASH_SEED ?? Math.floor(Math.random() * 2 ** 31));
+const PRODUCTS = [1, 2, 3];
+const databaseDir = join(process.env.XDG_CONFIG_HOME ?? "", "id.ruvel.PosDesktop");
+const databaseFile = join(databaseDir, "ruvel-pos.db");
+
+function random(seed) {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+/** Reads the file as a new process would (a hot journal is rolled back first). */
+function sqlite(query) {
+  return execFileSync("sqlite3", ["-json", databaseFile, query], { encoding: "utf8" }).trim();
+}
+
+/** The cart on disk for this shop: [name, quantity] per line. */
+function snapshotLines(host) {
+  const rows = JSON.parse(
+    sqlite(
+      `SELECT cart_json FROM pos_cart_snapshots WHERE scope = '${host.toLowerCase().replace(/\/+$/, "")}'`,
+    ) || "[]",
+  );
+  if (rows.length === 0) return [];
+  return JSON.parse(rows[0].cart_json).map((line) => [line.displayName, String(line.qty)]);
+}
+
+async function killApp(app) {
+  const [target] = processes().filter(
+    (each) => each.ppid === app.driverPid && each.cmdline[0] === appBinary,
+  );
+  if (target) {
+    process.kill(target.pid, "SIGKILL");
+    await waitFor(() => !processes().some((each) => each.pid === target.pid), 10000, "app gone");
+  }
+  app.detach();
+}
+
+describe("power cuts in the middle of sales", () => {
+  let shop;
+  let app;
+  before(async () => {
+    shop = await startBackend();
+    app = await startSignedIn(shop, "crash-campaign-sign-in");
+    for (const id of PRODUCTS) {
+      await control(app, shop, "/__test/stock", { product_id: id, warehouse_id: 1, quantity: 1e6 });
+    }
+  });
+  after(async () => {
+    await app?.stop().catch(() => {});
+    await shop?.stop();
+  });
+
+  const stored = async () => (await backendCall(app, shop, "GET", "/__test/sales")).body.count;
+  const stockTotal = async () => {
+    let total = 0;
+    for (const id of PRODUCTS) {
+      const path = `/__test/stock?product_id=${id}&warehouse_id=1`;
+      total += (await backendCall(app, shop, "GET", path)).body.quantity;
+    }
+    return total;
+  };
+
+  /** Pays the cart on screen, retrying as a cashier would until it is stored. */
+  async function payCart(cart, form) {
+    for (let attempt = 0; attempt < 5; attempt += 1) {
+      await cart.focusSearch();
+      await cart.press(Key.F10);
+      await form.waitOpen(true, 20000);
+      await app.driver.wait(
+        () =>
+          app.driver.executeScript(
+            "const b = document.querySelector('button[name=\"submit-payment\"]'); return !!b && !b.disabled;",
+          ),
+        20000,
+      );
+      await form.chord(Key.CONTROL, Key.ENTER);
+      const closed = await form
+        .waitOpen(false, 30000)
+        .then(() => true)
+        .catch(() => false);
+      if (closed) {
+        await cart.waitForRows((rows) => rows.length === 0, "an empty cart", 20000);
+        return;
+      }
+      await cart.press(Key.ESCAPE);
+    }
+    throw new Error("the cart could not be paid");
+  }
+
+  it(`loses and doubles nothing over ${ROUNDS} kills (seed ${SEED})`, async () => {
+    console.log(`crash campaign: seed ${SEED}, ${ROUNDS} rounds`);
+    const rand = random(SEED);
+    let piecesSold = 0;
+    let checkouts = 0;
+    for (let round = 0; round < ROUNDS; round += 1) {
+      let cart = new CartPage(app.driver);
+      let form = new PaymentForm(app.driver);
+      const scans = 1 + Math.floor(rand() * 3);
+      const pays = rand() < 0.7;
+      const killAfter = Math.floor(rand() * 5000);
+      const salesBefore = await stored();
+      const stockBefore = await stockTotal();
+      if (pays && rand() < 0.5) {
+        // The answer comes late, so the kill often falls between stored and answered.
+        await control(app, shop, "/__test/faults", {
+          path: "/go-api/pos/sales",
+          method: "POST",
+          mode: "slow_after",
+          delay_ms: 4000,
+        });
+      }
+      // The cashier works; the power goes at a random moment.
+      const work = (async () => {
+        for (let i = 0; i < scans; i += 1) {
+          await cart.scan(demoBarcode("8991", PRODUCTS[i % PRODUCTS.length]));
+          await sleep(300);
+        }
+        if (!pays) return;
+        await cart.waitForRows((rows) => rows.length > 0, "lines to pay", 20000);
+        await cart.focusSearch();
+        await cart.press(Key.F10);
+        await form.waitOpen(true, 20000);
+        await form.chord(Key.CONTROL, Key.ENTER);
+      })().catch(() => undefined);
+      await sleep(killAfter);
+      await killApp(app);
+      await work;
+
+      // The file as the next start finds it.
+      assert.equal(sqlite("PRAGMA integrity_check"), '[{"integrity_check":"ok"}]');
+      const onDisk = snapshotLines(shop.url);
+      app = await startApp();
+      cart = new CartPage(app.driver);
+      form = new PaymentForm(app.driver);
+      await new CashierScreen(app.driver).waitUntilShown(60000).catch(async (error) => {
+        await saveScreenshot(app.driver, `crash-campaign-restart-${round}`);
+        throw error;
+      });
+      await sleep(1500);
+      const restored = (await cart.rows()).map((row) => [row.name, row.qty]);
+      assert.deepEqual(restored, onDisk, `round ${round}: the restored cart is the one on disk`);
+      const restoredPieces = restored.reduce((sum, [, qty]) => sum + Number(qty), 0);
+      if (restored.length > 0) await payCart(cart, form);
+      const salesThisRound = (await stored()) - salesBefore;
+      const piecesThisRound = stockBefore - (await stockTotal());
+      // One checkout at most per round: the one cut short (stored before the cut) or the
+      // restored cart paid now, never both, and its pieces leave the shelf once.
+      assert.ok(salesThisRound <= 1, `round ${round}: ${salesThisRound} sales`);
+      if (restored.length > 0) {
+        assert.equal(salesThisRound, 1, `round ${round}: the restored cart was paid`);
+        assert.equal(piecesThisRound, restoredPieces, `round ${round}: stock moved once`);
+      } else if (salesThisRound === 0) {
+        assert.equal(piecesThisRound, 0, `round ${round}: stock moved without a sale`);
+      } else {
+        assert.ok(piecesThisRound >= 1 && piecesThisRound <= scans, `round ${round}: stock`);
+      }
+      console.log(
+        `round ${round}: ${scans} scans, ${pays ? "paying" : "editing"}, cut at ${killAfter} ms; ` +
+          `restored ${restored.length} lines; ${salesThisRound} sale`,
+      );
+      checkouts += salesThisRound;
+      piecesSold += piecesThisRound;
+    }
+    console.log(`crash campaign: ${checkouts} sales, ${piecesSold} pieces over ${ROUNDS} cuts`);
+    assert.deepEqual(
+      readdirSync(databaseDir).filter((name) => name.includes(".damaged-")),
+      [],
+      "no database was found damaged at a start",
+    );
+    assert.ok(existsSync(databaseFile));
+  });
+});
