@@ -1,10 +1,9 @@
-import { ChevronDown, ChevronRight, Plus, RefreshCw } from "lucide-react";
+import { ChevronDown, ChevronRight, Plus, RefreshCw, X } from "lucide-react";
 import { formatAmount, formatDecimal } from "../../core/format/amount";
 import { formatDateTime } from "../../core/format/dateTime";
 import { txnKindLabel } from "../../core/format/txnKind";
 import { closePanel } from "../../core/frame/windowChrome";
 import { readNumber, readRecord, readText } from "../../core/records/read";
-import { CloseButton } from "../../core/ui/CloseButton";
 import {
   cashCalcRows,
   expectedCash,
@@ -226,7 +225,15 @@ export function RegisterPanel() {
           >
             <RefreshCw size={18} aria-hidden="true" />
           </button>
-          <CloseButton onClick={closePanel} />
+          <button
+            type="button"
+            className="icon-button"
+            title={T.PANEL_CLOSE}
+            aria-label={T.PANEL_CLOSE}
+            onClick={closePanel}
+          >
+            <X size={18} aria-hidden="true" />
+          </button>
         </div>
       </header>
       <div className="side-panel-body">
