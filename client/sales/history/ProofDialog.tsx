@@ -1,6 +1,7 @@
 import { X } from "lucide-react";
 import type { KeyboardEvent } from "react";
 import { Modal } from "../../core/ui/Modal";
+import { OutsideWorkArea } from "../ui/OutsideWorkArea";
 import { closePaymentProof } from "./historyActions";
 import { PROOF_LAYER, useHistory } from "./historyState";
 import { CLOSE_ESC, PROOF_CLOSE_TITLE } from "./texts";
@@ -15,33 +16,35 @@ export function ProofDialog() {
     closePaymentProof();
   }
   return (
-    <Modal
-      title={proof.name}
-      name={PROOF_LAYER}
-      level="overlay"
-      testId="payment-proof"
-      className="proof-dialog"
-      onClose={closePaymentProof}
-      closeButton={false}
-      returnFocusTo={() => null}
-    >
-      <div className="modal-body proof-body" onKeyDown={onKeyDown}>
-        <button
-          type="button"
-          className="icon-button proof-close"
-          title={PROOF_CLOSE_TITLE}
-          aria-label={PROOF_CLOSE_TITLE}
-          onClick={closePaymentProof}
-        >
-          <X size={18} aria-hidden="true" />
-        </button>
-        <img src={proof.src} alt={proof.name} className="proof-picture" />
-        <div className="modal-actions">
-          <button type="button" className="primary" onClick={closePaymentProof}>
-            {CLOSE_ESC}
+    <OutsideWorkArea>
+      <Modal
+        title={proof.name}
+        name={PROOF_LAYER}
+        level="overlay"
+        testId="payment-proof"
+        className="proof-dialog"
+        onClose={closePaymentProof}
+        closeButton={false}
+        returnFocusTo={() => null}
+      >
+        <div className="modal-body proof-body" onKeyDown={onKeyDown}>
+          <button
+            type="button"
+            className="icon-button proof-close"
+            title={PROOF_CLOSE_TITLE}
+            aria-label={PROOF_CLOSE_TITLE}
+            onClick={closePaymentProof}
+          >
+            <X size={18} aria-hidden="true" />
           </button>
+          <img src={proof.src} alt={proof.name} className="proof-picture" />
+          <div className="modal-actions">
+            <button type="button" className="primary" onClick={closePaymentProof}>
+              {CLOSE_ESC}
+            </button>
+          </div>
         </div>
-      </div>
-    </Modal>
+      </Modal>
+    </OutsideWorkArea>
   );
 }

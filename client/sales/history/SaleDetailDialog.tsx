@@ -2,6 +2,7 @@ import { useEffect, useRef, type KeyboardEvent, type ReactNode } from "react";
 import { formatAmount } from "../../core/format/amount";
 import { personFullName, type SaleDetail } from "../../core/records/saleDetail";
 import { Modal } from "../../core/ui/Modal";
+import { OutsideWorkArea } from "../ui/OutsideWorkArea";
 import { openSalePaymentForm } from "../laterPayments/laterPaymentActions";
 import {
   closeSaleDetail,
@@ -229,52 +230,54 @@ export function SaleDetailDialog() {
   }
 
   return (
-    <Modal
-      title={DETAIL_TITLE}
-      name={DETAIL_LAYER}
-      testId="sale-detail"
-      className="sale-detail"
-      onClose={closeSaleDetail}
-      returnFocusTo={detailReturnFocus}
-    >
-      <div className="modal-body detail-body" ref={bodyRef} tabIndex={-1} onKeyDown={onKeyDown}>
-        {loading || !detail ? (
-          <p className="detail-loading">{DETAIL_LOADING}</p>
-        ) : (
-          <>
-            <DetailBody detail={detail} />
-            <div className="modal-actions">
-              <button
-                type="button"
-                className="secondary"
-                disabled={printing}
-                onClick={() => printDetail(detail)}
-              >
-                {printing ? PRINTING : PRINT_BUTTON}
-              </button>
-              <button
-                type="button"
-                className="secondary"
-                disabled={!detailTakesPayment(detail)}
-                onClick={() => payDetail(detail)}
-              >
-                {ADD_PAYMENT_BUTTON}
-              </button>
-              <button
-                type="button"
-                className="secondary"
-                disabled={sharing}
-                onClick={() => void shareInvoice(detail.inv)}
-              >
-                {sharing ? SHARING : SHARE_BUTTON}
-              </button>
-              <button type="button" className="primary" onClick={closeSaleDetail}>
-                {CLOSE_ESC}
-              </button>
-            </div>
-          </>
-        )}
-      </div>
-    </Modal>
+    <OutsideWorkArea>
+      <Modal
+        title={DETAIL_TITLE}
+        name={DETAIL_LAYER}
+        testId="sale-detail"
+        className="sale-detail"
+        onClose={closeSaleDetail}
+        returnFocusTo={detailReturnFocus}
+      >
+        <div className="modal-body detail-body" ref={bodyRef} tabIndex={-1} onKeyDown={onKeyDown}>
+          {loading || !detail ? (
+            <p className="detail-loading">{DETAIL_LOADING}</p>
+          ) : (
+            <>
+              <DetailBody detail={detail} />
+              <div className="modal-actions">
+                <button
+                  type="button"
+                  className="secondary"
+                  disabled={printing}
+                  onClick={() => printDetail(detail)}
+                >
+                  {printing ? PRINTING : PRINT_BUTTON}
+                </button>
+                <button
+                  type="button"
+                  className="secondary"
+                  disabled={!detailTakesPayment(detail)}
+                  onClick={() => payDetail(detail)}
+                >
+                  {ADD_PAYMENT_BUTTON}
+                </button>
+                <button
+                  type="button"
+                  className="secondary"
+                  disabled={sharing}
+                  onClick={() => void shareInvoice(detail.inv)}
+                >
+                  {sharing ? SHARING : SHARE_BUTTON}
+                </button>
+                <button type="button" className="primary" onClick={closeSaleDetail}>
+                  {CLOSE_ESC}
+                </button>
+              </div>
+            </>
+          )}
+        </div>
+      </Modal>
+    </OutsideWorkArea>
   );
 }

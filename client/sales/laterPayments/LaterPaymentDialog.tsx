@@ -3,6 +3,7 @@ import { formatAmount } from "../../core/format/amount";
 import { localDateString } from "../../core/format/dateTime";
 import { showToast } from "../../core/state/chrome";
 import { Modal } from "../../core/ui/Modal";
+import { OutsideWorkArea } from "../ui/OutsideWorkArea";
 import { PROOF_MAX_BYTES } from "../checkout/paymentModel";
 import {
   checkSaleMutation,
@@ -236,121 +237,123 @@ export function LaterPaymentDialog() {
   const amount = amountFromText(amountText);
 
   return (
-    <Modal
-      title={DIALOG_TITLE}
-      name={LATER_PAYMENT_LAYER}
-      testId="later-payment"
-      className="later-payment"
-      onClose={closeSalePayment}
-      backdropCloses={!loading}
-    >
-      <div className="modal-body" onKeyDown={onDialogKeyDown}>
-        {loading || !form || !sale ? (
-          <p>{FORM_LOADING}</p>
-        ) : (
-          <>
-            <div className="detail-grid">
-              <div className="detail-field">
-                <span>{REFERENCE_LABEL}</span>
-                <strong>{sale.reference_no || listed?.reference_no || "-"}</strong>
+    <OutsideWorkArea>
+      <Modal
+        title={DIALOG_TITLE}
+        name={LATER_PAYMENT_LAYER}
+        testId="later-payment"
+        className="later-payment"
+        onClose={closeSalePayment}
+        backdropCloses={!loading}
+      >
+        <div className="modal-body" onKeyDown={onDialogKeyDown}>
+          {loading || !form || !sale ? (
+            <p>{FORM_LOADING}</p>
+          ) : (
+            <>
+              <div className="detail-grid">
+                <div className="detail-field">
+                  <span>{REFERENCE_LABEL}</span>
+                  <strong>{sale.reference_no || listed?.reference_no || "-"}</strong>
+                </div>
+                <div className="detail-field">
+                  <span>{TOTAL_LABEL}</span>
+                  <strong>{rp(sale.grand_total)}</strong>
+                </div>
+                <div className="detail-field">
+                  <span>{PAID_LABEL}</span>
+                  <strong>{rp(sale.paid)}</strong>
+                </div>
+                <div className="detail-field">
+                  <span>{BALANCE_LABEL}</span>
+                  <strong data-testid="later-balance">{rp(sale.balance)}</strong>
+                </div>
+                <div className="detail-field">
+                  <span>{CUSTOMER_DEBT_LABEL}</span>
+                  <strong>{rp(customerDebt(form))}</strong>
+                </div>
               </div>
-              <div className="detail-field">
-                <span>{TOTAL_LABEL}</span>
-                <strong>{rp(sale.grand_total)}</strong>
-              </div>
-              <div className="detail-field">
-                <span>{PAID_LABEL}</span>
-                <strong>{rp(sale.paid)}</strong>
-              </div>
-              <div className="detail-field">
-                <span>{BALANCE_LABEL}</span>
-                <strong data-testid="later-balance">{rp(sale.balance)}</strong>
-              </div>
-              <div className="detail-field">
-                <span>{CUSTOMER_DEBT_LABEL}</span>
-                <strong>{rp(customerDebt(form))}</strong>
-              </div>
-            </div>
-            <label className="field">
-              {AMOUNT_LABEL}
-              <div className="inline">
+              <label className="field">
+                {AMOUNT_LABEL}
+                <div className="inline">
+                  <input
+                    ref={amountRef}
+                    name="later-amount"
+                    inputMode="numeric"
+                    autoComplete="off"
+                    value={amountText}
+                    onChange={(event) => setAmountText(event.target.value)}
+                  />
+                  <button type="button" className="secondary" onClick={payBalance}>
+                    {PAY_BALANCE}
+                  </button>
+                </div>
+              </label>
+              <label className="field">
+                {METHOD_LABEL}
+                <select
+                  name="later-method"
+                  value={method}
+                  onChange={(event) => setMethod(event.target.value)}
+                >
+                  {form.methods.map((entry) => (
+                    <option key={entry.value} value={entry.value}>
+                      {entry.label || entry.value}
+                    </option>
+                  ))}
+                </select>
+              </label>
+              <label className="field">
+                {PAYMENT_REF_LABEL}
                 <input
-                  ref={amountRef}
-                  name="later-amount"
-                  inputMode="numeric"
-                  autoComplete="off"
-                  value={amountText}
-                  onChange={(event) => setAmountText(event.target.value)}
-                />
-                <button type="button" className="secondary" onClick={payBalance}>
-                  {PAY_BALANCE}
-                </button>
-              </div>
-            </label>
-            <label className="field">
-              {METHOD_LABEL}
-              <select
-                name="later-method"
-                value={method}
-                onChange={(event) => setMethod(event.target.value)}
-              >
-                {form.methods.map((entry) => (
-                  <option key={entry.value} value={entry.value}>
-                    {entry.label || entry.value}
-                  </option>
-                ))}
-              </select>
-            </label>
-            <label className="field">
-              {PAYMENT_REF_LABEL}
-              <input
-                name="later-reference"
-                value={reference}
-                onChange={(event) => setReference(event.target.value)}
-              />
-            </label>
-            <label className="field wide">
-              {NOTE_LABEL}
-              <input
-                name="later-note"
-                value={note}
-                onChange={(event) => setNote(event.target.value)}
-              />
-            </label>
-            {amount > sale.balance && <AllocationCard />}
-            {needsMutation(form, method) && <MutationCard />}
-            {needsProof(method) && (
-              <label className="field proof-block">
-                {PROOF_LABEL}
-                <span>{proof ? proof.name : PROOF_PICK}</span>
-                <input
-                  type="file"
-                  name="later-proof"
-                  accept="image/*"
-                  onChange={(event) => {
-                    const file = event.target.files?.[0];
-                    event.target.value = "";
-                    if (file) readProof(file);
-                  }}
+                  name="later-reference"
+                  value={reference}
+                  onChange={(event) => setReference(event.target.value)}
                 />
               </label>
-            )}
-          </>
-        )}
-        <div className="modal-actions">
-          <button type="button" className="secondary" onClick={closeSalePayment}>
-            {CANCEL}
-          </button>
-          <button
-            type="button"
-            className="primary"
-            disabled={saving || loading || !form}
-            onClick={() => void saveSalePayment()}
-          >
-            {saving ? SAVING : SAVE}
-          </button>
+              <label className="field wide">
+                {NOTE_LABEL}
+                <input
+                  name="later-note"
+                  value={note}
+                  onChange={(event) => setNote(event.target.value)}
+                />
+              </label>
+              {amount > sale.balance && <AllocationCard />}
+              {needsMutation(form, method) && <MutationCard />}
+              {needsProof(method) && (
+                <label className="field proof-block">
+                  {PROOF_LABEL}
+                  <span>{proof ? proof.name : PROOF_PICK}</span>
+                  <input
+                    type="file"
+                    name="later-proof"
+                    accept="image/*"
+                    onChange={(event) => {
+                      const file = event.target.files?.[0];
+                      event.target.value = "";
+                      if (file) readProof(file);
+                    }}
+                  />
+                </label>
+              )}
+            </>
+          )}
+          <div className="modal-actions">
+            <button type="button" className="secondary" onClick={closeSalePayment}>
+              {CANCEL}
+            </button>
+            <button
+              type="button"
+              className="primary"
+              disabled={saving || loading || !form}
+              onClick={() => void saveSalePayment()}
+            >
+              {saving ? SAVING : SAVE}
+            </button>
+          </div>
         </div>
-      </div>
-    </Modal>
+      </Modal>
+    </OutsideWorkArea>
   );
 }
