@@ -124,6 +124,8 @@ export const cartKeyRules: readonly KeyRule[] = [
       (press.key === "arrowup" || press.key === "arrowdown" || press.key === "enter") &&
       !press.ctrl &&
       !press.alt &&
+      // A held Enter that just added a product or saved the editor must not open it again.
+      !(press.key === "enter" && press.repeat) &&
       navigatesCart(press),
     act: (press) => {
       const { active } = useCartUi.getState();

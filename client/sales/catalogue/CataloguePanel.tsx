@@ -194,7 +194,8 @@ export function CataloguePanel() {
   function onKeyDown(event: KeyboardEvent<HTMLInputElement>) {
     if (event.key === "Enter" && !event.nativeEvent.isComposing) {
       event.preventDefault();
-      pick(shown[selected]);
+      // A held Enter adds the card once.
+      if (!event.repeat) pick(shown[selected]);
       return;
     }
     if (!["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown"].includes(event.key)) return;

@@ -42,7 +42,10 @@ export const editorKeyRules: readonly KeyRule[] = [
       editorOpen() &&
       !press.event.isComposing &&
       !(press.focused instanceof HTMLButtonElement || press.focused instanceof HTMLSelectElement),
-    act: saveLineEditor,
+    // Taken even when repeated, so a held Enter saves once and reaches nothing else.
+    act: (press) => {
+      if (!press.repeat) saveLineEditor();
+    },
     effect: "take",
   },
   {

@@ -42,7 +42,8 @@ export function ProductSearchField() {
       moveHighlight(event.key === "ArrowDown" ? 1 : -1);
     } else if (event.key === "Enter" && !event.nativeEvent.isComposing) {
       event.preventDefault();
-      pick(results[highlight]);
+      // A held Enter adds the product once.
+      if (!event.repeat) pick(results[highlight]);
     }
   }
 
