@@ -59,7 +59,12 @@ export const registerKeyRules: readonly KeyRule[] = [
   {
     step: 38,
     name: "F11: open the register panel",
-    matches: (press) => press.key === "f11" && plain(press) && !press.dialogOpen,
+    // An open panel stays as it is: only step 35 closes it, and not while busy.
+    matches: (press) =>
+      press.key === "f11" &&
+      plain(press) &&
+      !press.dialogOpen &&
+      useChromeStore.getState().panel !== "register",
     act: () => void openRegisterPanel(),
     effect: "take",
   },
