@@ -1,0 +1,145 @@
+// Page object of the sales panel, the sale detail and the later-payment dialog,
+// and the backend reads their tests check against.
+import { By, Key, until } from "selenium-webdriver";
+import { backendCall } from "./checkout-support.mjs";
+
+const css = (selector) => By.css(selector);
+
+/** Local calendar date shifted by days, YYYY-MM-DD. */
+export function localDate(days = 0) {
+  const date = new Date();
+  date.setDate(date.getDate() + days);
+  const pad = (n) => String(n).padStart(2, "0");
+  return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
+}
+
+/** Requests the backend received on paths starting with `path`, oldest first. */
+export async function requestsTo(app, backend, path, method = "") {
+  const query = `path=${encodeURIComponent(`${path}*`)}&limit=1000${method ? `&method=${method}` : ""}`;
+  const { body } = await backendCall(app, backend, "GET", `/__test/requests?${query}`);
+  return body.requests;
+}
+
+/** A sale's detail through the API with a session of its own. */
+export async function saleDetailOf(app, backend, saleId) {
+  const login = await backendCall(app, backend, "POST", "/go-api/auth/login", {
+    headers: {
+      "Content-Type": "application/x-www-form-urlencoded",
+      "X-App-Secret": "rvl-desk-01",
+      "X-Device-ID": "e2e-history",
+    },
+    body: "username=kasir&password=kasir123&app_secret=rvl-desk-01&device_id=e2e-history",
+  });
+  const access = login.body.data.access_token;
+  const { body } = await backendCall(app, backend, "GET", `/go-api/sales/${saleId}/detail`, {
+    headers: { Authorization: `Bearer ${access}` },
+  });
+  return body.data;
+}
+
+export class SalesPanel {
+  constructor(driver) {
+    this.driver = driver;
+  }
+
+  async toggle() {
+    await this.driver.executeScript(
+      "document.querySelector('input[name=\"product-search\"]').focus();",
+    );
+    await this.driver.actions().sendKeys(Key.F4).perform();
+  }
+
+  async waitOpen(open = true, timeout = 15000) {
+    await this.driver.wait(async () => {
+      const found = await this.driver.findElements(css('[data-testid="sales-panel"]'));
+      return found.length > 0 === open;
+    }, timeout);
+  }
+
+  /** Sale ids of the rows on show, in order. */
+  async rowIds() {
+    return this.driver.executeScript(
+      "return [...document.querySelectorAll('.sale-row')].map((row) => row.dataset.saleId);",
+    );
+  }
+
+  async waitForRows(check, what, timeout = 20000) {
+    let last = [];
+    await this.driver
+      .wait(async () => check((last = await this.rowIds())), timeout)
+      .catch((error) => {
+        throw new Error(`${what}: rows ${JSON.stringify(last)} (${error.message})`);
+      });
+    return last;
+  }
+
+  async loading() {
+    return this.driver.executeScript(
+      "const b = document.querySelector('.sales-more'); return !!b && b.disabled;",
+    );
+  }
+
+  async hasMore() {
+    return (await this.driver.findElements(css(".sales-more"))).length > 0;
+  }
+
+  async search(text) {
+    await this.setInput("sales-search", text);
+    await this.driver.executeScript(
+      "document.querySelector('input[name=\"sales-search\"]').focus();",
+    );
+  }
+
+  /** Sets a field's value as typing would, so the page's own change handler runs. */
+  async setInput(name, value) {
+    await this.driver.executeScript(
+      `const input = document.querySelector('input[name="' + arguments[0] + '"]');
+       const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+       setter.call(input, arguments[1]);
+       input.dispatchEvent(new Event('input', { bubbles: true }));`,
+      name,
+      value,
+    );
+  }
+
+  async setDate(name, value) {
+    await this.setInput(name, value);
+  }
+
+  async clickButton(text) {
+    const button = await this.driver.findElement(
+      By.xpath(`//*[@data-testid="sales-panel"]//button[normalize-space()="${text}"]`),
+    );
+    await button.click();
+  }
+
+  async waitForDialog(testId, open = true, timeout = 15000) {
+    await this.driver.wait(async () => {
+      const found = await this.driver.findElements(css(`[data-testid="${testId}"]`));
+      return found.length > 0 === open;
+    }, timeout);
+  }
+
+  /** The detail dialog's text once loaded. */
+  async detailText() {
+    await this.waitForDialog("sale-detail");
+    await this.driver.wait(
+      async () =>
+        !(await this.driver.findElement(css('[data-testid="sale-detail"]')).getText()).includes(
+          "Memuat detail",
+        ),
+      15000,
+    );
+    return this.driver.findElement(css('[data-testid="sale-detail"]')).getText();
+  }
+
+  async chord(...keys) {
+    const actions = this.driver.actions();
+    for (const key of keys.slice(0, -1)) actions.keyDown(key);
+    actions.sendKeys(keys.at(-1));
+    for (const key of keys.slice(0, -1).reverse()) actions.keyUp(key);
+    await actions.perform();
+  }
+}
+
+export { until };

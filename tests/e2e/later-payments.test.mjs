@@ -1,0 +1,247 @@
+// Later payments in the real window against the demo backend: one payment
+// spread over a customer's two open sales, a verified bank mutation released
+// when the amount changes but consumed (not released) by the save, and a
+// payment whose answer is lost booked once when the cashier retries.
+import { after, afterEach, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { By, Key } from "selenium-webdriver";
+import { CashierScreen, certificateDir, saveScreenshot, startBackend } from "./frame-support.mjs";
+import { control } from "./cart-support.mjs";
+import { backendCall } from "./checkout-support.mjs";
+import { startSignedIn } from "./fresh-sign-in.mjs";
+import { SalesPanel, localDate, requestsTo, saleDetailOf } from "./history-support.mjs";
+
+const missingCertificate = !existsSync(join(certificateDir(), "server.crt"));
+// A 1×1 PNG.
+const TINY_PNG =
+  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR42mP4z8AAAAMBAQAY3Y2wAAAAAElFTkSuQmCC";
+
+describe(
+  "later payments on open sales",
+  { skip: missingCertificate && "run tools/test-ca.sh build/test-ca first" },
+  () => {
+    let shop;
+    let app;
+    let panel;
+    let cashier;
+    let access;
+    let files;
+
+    async function api(path) {
+      const { body } = await backendCall(app, shop, "GET", path, {
+        headers: { Authorization: `Bearer ${access}` },
+      });
+      return body;
+    }
+
+    /** Listed sales of the last two weeks whose customer matches `search`. */
+    async function salesOf(search) {
+      const query = `draw=1&start=0&length=200&search=${encodeURIComponent(search)}&start_date=${localDate(-14)}`;
+      return (await api(`/go-api/sales?${query}`)).data;
+    }
+
+    const dialog = () => app.driver.findElement(By.css('[data-testid="later-payment"]'));
+
+    /** Opens the later-payment dialog of a sale from its row's amount. */
+    async function openPayment(saleId, search) {
+      const open = await app.driver.findElements(By.css('[data-testid="sales-panel"]'));
+      if (open.length === 0) {
+        await panel.toggle();
+        await panel.waitOpen();
+      }
+      await panel.setDate("sales-start-date", localDate(-14));
+      await panel.search(search);
+      await panel.clickButton("Terapkan");
+      await panel.waitForRows((ids) => ids.includes(String(saleId)), `sale ${saleId}`);
+      await app.driver
+        .findElement(By.css(`.sale-row[data-sale-id="${saleId}"] .sale-total`))
+        .click();
+      await panel.waitForDialog("later-payment");
+      await app.driver.wait(
+        async () => (await app.driver.findElements(By.css('input[name="later-amount"]'))).length,
+        15000,
+      );
+      return app.driver.findElement(By.css('input[name="later-amount"]'));
+    }
+
+    /** Replaces the amount by typing, as the cashier does with the field focused. */
+    async function typeAmount(value) {
+      await app.driver.executeScript(
+        "const f = document.querySelector('input[name=\"later-amount\"]'); f.focus(); f.select();",
+      );
+      await app.driver.actions().sendKeys(Key.BACK_SPACE, String(value)).perform();
+      await app.driver.wait(
+        async () =>
+          (await app.driver
+            .findElement(By.css('input[name="later-amount"]'))
+            .getAttribute("value")) === String(value),
+        5000,
+      );
+    }
+
+    async function pressEnterInAmount() {
+      await app.driver.executeScript(
+        "document.querySelector('input[name=\"later-amount\"]').focus();",
+      );
+      await app.driver.actions().sendKeys(Key.ENTER).perform();
+    }
+
+    async function saved() {
+      await panel.waitForDialog("later-payment", false).catch(async (error) => {
+        await saveScreenshot(app.driver, "later-payment-not-saved");
+        const toast = await cashier.toastText(500).catch(() => "");
+        throw new Error(`${error.message}; toast: ${toast}`);
+      });
+      await cashier.waitForToast("Pembayaran penjualan berhasil disimpan.");
+    }
+
+    before(async () => {
+      files = mkdtempSync(join(tmpdir(), "ruvel-e2e-later-"));
+      writeFileSync(join(files, "bukti.png"), Buffer.from(TINY_PNG, "base64"));
+      shop = await startBackend();
+      app = await startSignedIn(shop, "later-payments-sign-in");
+      panel = new SalesPanel(app.driver);
+      cashier = new CashierScreen(app.driver);
+      const login = await backendCall(app, shop, "POST", "/go-api/auth/login", {
+        headers: {
+          "Content-Type": "application/x-www-form-urlencoded",
+          "X-App-Secret": "rvl-desk-01",
+          "X-Device-ID": "e2e-later",
+        },
+        body: "username=kasir&password=kasir123&app_secret=rvl-desk-01&device_id=e2e-later",
+      });
+      access = login.body.data.access_token;
+    });
+    after(async () => {
+      await app?.stop();
+      await shop?.stop();
+      if (files) rmSync(files, { recursive: true, force: true });
+    });
+
+    // A failed step leaves no dialog over the next one.
+    afterEach(async () => {
+      const open = await app.driver.findElements(By.css('[data-testid="later-payment"]'));
+      if (open.length > 0) {
+        await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+        await panel.waitForDialog("later-payment", false).catch(() => {});
+      }
+    });
+
+    it("spreads 150 000 over a customer's two open sales, once", async () => {
+      const open = (await salesOf("Katering Bu Yati")).filter((row) => Number(row.balance) > 0);
+      const today = open.find((row) => Number(row.balance) === 100000);
+      const older = open.find((row) => Number(row.balance) === 80000);
+      assert.ok(today && older, JSON.stringify(open));
+      await openPayment(today.id, "Katering");
+      await app.driver.wait(
+        async () =>
+          (await app.driver
+            .findElement(By.css('input[name="later-amount"]'))
+            .getAttribute("value")) === "100000",
+        10000,
+      );
+      await typeAmount(150000);
+      const parts = await app.driver.wait(async () => {
+        const inputs = await app.driver.findElements(
+          By.css('[data-testid="allocation-card"] input[type="number"]'),
+        );
+        return inputs.length === 2 ? Promise.all(inputs.map((i) => i.getAttribute("value"))) : null;
+      }, 5000);
+      assert.deepEqual(parts, ["100000", "50000"]);
+      await saveScreenshot(app.driver, "later-payment-distributed");
+      await pressEnterInAmount();
+      await saved();
+
+      const sent = await requestsTo(app, shop, `/go-api/sales/${today.id}/payments`, "POST");
+      assert.equal(sent.length, 1);
+      assert.equal(sent[0].path, `/go-api/sales/${today.id}/payments/distribute`);
+      assert.deepEqual(JSON.parse(sent[0].form.allocations), [
+        { sale_id: today.id, amount: 100000 },
+        { sale_id: older.id, amount: 50000 },
+      ]);
+      assert.equal((await saleDetailOf(app, shop, today.id)).inv.balance, 0);
+      assert.equal((await saleDetailOf(app, shop, older.id)).inv.balance, 30000);
+    });
+
+    it("releases a verified mutation when the amount changes, and not after the save", async () => {
+      const sale = (await salesOf("Mang Ujang")).find((row) => Number(row.balance) === 50000);
+      assert.ok(sale, "the seeded partly paid sale");
+      await openPayment(sale.id, "Mang Ujang");
+      await app.driver.executeScript(
+        `const select = document.querySelector('select[name="later-method"]');
+         const setter = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
+         setter.call(select, 'BCA');
+         select.dispatchEvent(new Event('change', { bubbles: true }));`,
+      );
+      const proof = await app.driver.findElement(By.css('input[name="later-proof"]'));
+      await proof.sendKeys(join(files, "bukti.png"));
+      await app.driver.wait(async () => (await dialog().getText()).includes("bukti.png"), 5000);
+      await panel.setInput("mutation-sender", "budi");
+      const checkButton = () =>
+        app.driver.findElement(By.css('[data-testid="mutation-card"] button'));
+      const verified = async () => (await (await checkButton()).getText()) === "Mutasi Ditemukan";
+      await panel.chord(Key.CONTROL, "m");
+      await app.driver.wait(verified, 10000);
+
+      const releasePath = `/go-api/sales/${sale.id}/bank-mutation/release`;
+      await typeAmount(49000);
+      const released = await app.driver.wait(async () => {
+        const found = await requestsTo(app, shop, releasePath, "POST");
+        return found.length === 1 ? found : null;
+      }, 10000);
+      assert.ok(JSON.parse(released[0].body).verification_token);
+      assert.equal(await verified(), false);
+
+      await typeAmount(50000);
+      await panel.chord(Key.CONTROL, "m");
+      await app.driver.wait(verified, 10000);
+      await pressEnterInAmount();
+      await saved();
+      await app.driver.sleep(800);
+      assert.equal((await requestsTo(app, shop, releasePath, "POST")).length, 1);
+      const [payment] = await requestsTo(app, shop, `/go-api/sales/${sale.id}/payments`, "POST");
+      assert.ok(payment.form.bank_mutation_token, "the token goes with the payment");
+      assert.equal(payment.files.length, 1);
+      assert.equal((await saleDetailOf(app, shop, sale.id)).inv.balance, 0);
+    });
+
+    it("books a payment once when its answer is lost and the cashier retries", async () => {
+      const sale = (await salesOf("Toko Sumber Rejeki")).find(
+        (row) => row.sale_status === "pending" && Number(row.balance) > 20000,
+      );
+      assert.ok(sale, "the seeded pending sale");
+      const path = `/go-api/sales/${sale.id}/payments`;
+      await control(app, shop, "/__test/faults", { path, mode: "drop", count: 1 });
+      await openPayment(sale.id, "Sumber Rejeki");
+      await typeAmount(20000);
+      await pressEnterInAmount();
+      // The lost answer is a failure: the dialog stays with everything entered.
+      await app.driver.wait(
+        async () => (await requestsTo(app, shop, path, "POST")).length === 1,
+        20000,
+      );
+      await app.driver.wait(
+        async () =>
+          (await app.driver
+            .findElement(By.css('[data-testid="later-payment"] button.primary'))
+            .getText()) !== "Menyimpan…",
+        30000,
+      );
+      assert.equal(
+        (await app.driver.findElements(By.css('[data-testid="later-payment"]'))).length,
+        1,
+      );
+      await pressEnterInAmount();
+      await saved();
+      const sent = await requestsTo(app, shop, path, "POST");
+      assert.equal(sent.length, 2);
+      assert.equal(sent[0].headers["Idempotency-Key"], sent[1].headers["Idempotency-Key"]);
+      const detail = await saleDetailOf(app, shop, sale.id);
+      assert.equal(detail.payments.length, 1);
+      assert.equal(Number(detail.inv.paid), 20000);
+    });
+  },
+);
