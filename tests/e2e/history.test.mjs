@@ -1,0 +1,279 @@
+// Sales history in the real window against the demo backend: F4 opens the
+// list of the last three days, a filter applies only on "Terapkan", pages of
+// 25 without a sale listed twice when one is stored between pages, the detail
+// of a split sale with its transfer proof, the invoice link copied with
+// Ctrl+S, and a reprint with Ctrl+P equal to the receipt printed at checkout.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { By, Key, until } from "selenium-webdriver";
+import { CashierScreen, certificateDir, saveScreenshot, startBackend } from "./frame-support.mjs";
+import { CartPage, control, demoBarcode } from "./cart-support.mjs";
+import { PaymentForm, backendCall } from "./checkout-support.mjs";
+import { EMULATOR_PRINTER, emulatorJobs, startEmulator } from "./emulator-support.mjs";
+import { startSignedIn } from "./fresh-sign-in.mjs";
+import { SalesPanel, localDate, requestsTo } from "./history-support.mjs";
+
+const missingCertificate = !existsSync(join(certificateDir(), "server.crt"));
+const PRODUCT = 1;
+
+function queryOf(request) {
+  if (typeof request.query === "string") {
+    return Object.fromEntries(new URLSearchParams(request.query.replace(/^\?/, "")));
+  }
+  return request.query ?? {};
+}
+
+describe(
+  "sales history",
+  { skip: missingCertificate && "run tools/test-ca.sh build/test-ca first" },
+  () => {
+    let shop;
+    let app;
+    let panel;
+    let cashier;
+    let access;
+
+    async function api(path) {
+      const { body } = await backendCall(app, shop, "GET", path, {
+        headers: { Authorization: `Bearer ${access}` },
+      });
+      return body;
+    }
+
+    async function listRequests() {
+      return (await requestsTo(app, shop, "/go-api/sales", "GET")).filter(
+        (request) => request.path === "/go-api/sales",
+      );
+    }
+
+    before(async () => {
+      shop = await startBackend();
+      app = await startSignedIn(shop, "history-sign-in");
+      panel = new SalesPanel(app.driver);
+      cashier = new CashierScreen(app.driver);
+      const login = await backendCall(app, shop, "POST", "/go-api/auth/login", {
+        headers: {
+          "Content-Type": "application/x-www-form-urlencoded",
+          "X-App-Secret": "rvl-desk-01",
+          "X-Device-ID": "e2e-history",
+        },
+        body: "username=kasir&password=kasir123&app_secret=rvl-desk-01&device_id=e2e-history",
+      });
+      access = login.body.data.access_token;
+    });
+    after(async () => {
+      await app?.stop();
+      await shop?.stop();
+    });
+
+    it("F4 lists the last three days; dates apply only on Terapkan", async () => {
+      await panel.toggle();
+      await panel.waitOpen().catch(async (error) => {
+        await saveScreenshot(app.driver, "history-panel-not-open");
+        throw error;
+      });
+      await panel.waitForRows((ids) => ids.length > 0, "the first page");
+      await saveScreenshot(app.driver, "history-sales-panel");
+      const first = (await listRequests()).at(-1);
+      assert.deepEqual(
+        [queryOf(first).start_date, queryOf(first).end_date, queryOf(first).start],
+        [localDate(-3), localDate(0), "0"],
+      );
+      const focused = await app.driver.executeScript("return document.activeElement.name");
+      assert.equal(focused, "sales-search");
+
+      const asked = (await listRequests()).length;
+      await panel.setDate("sales-start-date", localDate(-14));
+      await app.driver.sleep(800);
+      assert.equal((await listRequests()).length, asked, "a date change alone asks nothing");
+      await panel.clickButton("Terapkan");
+      await panel.waitForRows((ids) => ids.length === 25, "a full page of 25");
+      const applied = (await listRequests()).at(-1);
+      assert.equal(queryOf(applied).start_date, localDate(-14));
+      assert.equal(await panel.hasMore(), true);
+    });
+
+    it("pages on without listing twice a sale stored between pages", async () => {
+      const page1 = await panel.rowIds();
+      const copy = await backendCall(app, shop, "POST", "/__test/sales/copy", {
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ sale_id: Number(page1[0]) }),
+      });
+      assert.equal(copy.status, 200);
+      // Typed text only filters what is loaded; the next page keeps the applied query.
+      await panel.search("zzz-tidak-ada");
+      await panel.waitForRows((ids) => ids.length === 0, "nothing matches");
+      assert.match(
+        await app.driver.findElement(By.css('[data-testid="sales-panel"]')).getText(),
+        /Penjualan tidak ditemukan\./,
+      );
+      await panel.search("");
+      await panel.clickButton("Muat lebih banyak");
+      const ids = await panel.waitForRows((found) => found.length > 25, "a second page");
+      assert.equal(new Set(ids).size, ids.length, `a sale listed twice: ${ids}`);
+      assert.deepEqual(ids.slice(0, 25), page1);
+      const next = (await listRequests()).at(-1);
+      assert.equal(queryOf(next).start, "25");
+      assert.equal(queryOf(next).start_date, localDate(-14));
+      assert.equal(queryOf(next).search, undefined);
+    });
+
+    /** The seeded split sale of today: cash with change and a BCA transfer with a proof. */
+    async function splitSale() {
+      const list = await api(
+        `/go-api/sales?draw=1&start=0&length=100&search=Budi%20Santoso&start_date=${localDate(0)}`,
+      );
+      const sale = list.data.find(
+        (row) => /BCA/.test(row.payment_methods) && /cash/.test(row.payment_methods),
+      );
+      assert.ok(sale, "the seeded split sale");
+      return sale;
+    }
+
+    it("shows a split sale's detail and opens its transfer proof", async () => {
+      const sale = await splitSale();
+      await panel.search("Budi Santoso");
+      await panel.waitForRows((ids) => ids.includes(String(sale.id)), "the split sale");
+      await app.driver
+        .findElement(By.css(`.sale-row[data-sale-id="${sale.id}"] .sale-row-main`))
+        .click();
+      const text = await panel.detailText();
+      for (const expected of [
+        "Kembalian: Rp20.000",
+        "SN: SN-8891-2207",
+        "Catatan staf",
+        "Diskon transaksi",
+        "Rp120.000",
+        "Rp90.000",
+      ]) {
+        assert.ok(text.includes(expected), `"${expected}" in the detail:\n${text}`);
+      }
+      await saveScreenshot(app.driver, "history-sale-detail");
+      const proofButton = await app.driver.findElement(
+        By.xpath(
+          '//*[@data-testid="sale-detail"]//button[normalize-space()="Lihat bukti pembayaran"]',
+        ),
+      );
+      await proofButton.click();
+      await panel.waitForDialog("payment-proof");
+      const src = await app.driver.wait(async () => {
+        const images = await app.driver.findElements(By.css('[data-testid="payment-proof"] img'));
+        return images.length > 0 ? images[0].getAttribute("src") : null;
+      }, 15000);
+      assert.match(src, /^data:image\/png;base64,/);
+      await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+      await panel.waitForDialog("payment-proof", false);
+      assert.equal(
+        (await app.driver.findElements(By.css('[data-testid="sale-detail"]'))).length,
+        1,
+      );
+    });
+
+    it("Ctrl+S puts the invoice link on the clipboard with its message", async () => {
+      const sale = await splitSale();
+      const invoice = await api(`/go-api/sales/${sale.id}/invoice-url`);
+      // The copy path is the one under test: no platform share sheet.
+      const shareOffered = await app.driver.executeScript(`
+        const offered = typeof navigator.share === 'function';
+        window.__copied = [];
+        const clipboard = navigator.clipboard;
+        if (clipboard && clipboard.writeText) {
+          const write = clipboard.writeText.bind(clipboard);
+          clipboard.writeText = (text) => write(text).then(() => { window.__copied.push(text); });
+        }
+        document.addEventListener('copy', () => {
+          window.__copied.push(String(document.getSelection()));
+        });
+        if (offered) Object.defineProperty(navigator, 'share', { value: undefined });
+        return offered;`);
+      await app.driver.executeScript(
+        "document.querySelector('[data-testid=\"sale-detail\"] .detail-body').focus();",
+      );
+      await panel.chord(Key.CONTROL, "s");
+      await cashier.waitForToast("Tautan invoice berhasil disalin.");
+      const copied = await app.driver.executeScript("return window.__copied");
+      assert.deepEqual(copied, [invoice.data.invoice_url], `share offered: ${shareOffered}`);
+      const pasted = await app.driver
+        .executeAsyncScript(
+          "const done = arguments[0]; navigator.clipboard.readText().then(done, () => done(null));",
+        )
+        .catch(() => null);
+      if (pasted !== null) assert.equal(pasted, invoice.data.invoice_url);
+    });
+
+    it("Escape closes the detail back to the sales search", async () => {
+      await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+      await panel.waitForDialog("sale-detail", false);
+      await app.driver.wait(
+        async () =>
+          (await app.driver.executeScript("return document.activeElement.name")) === "sales-search",
+        5000,
+      );
+    });
+
+    describe("reprint", () => {
+      let emulator;
+      let out;
+      before(async () => {
+        out = mkdtempSync(join(tmpdir(), "ruvel-e2e-history-"));
+        emulator = await startEmulator(out);
+        await control(app, shop, "/__test/stock", {
+          product_id: PRODUCT,
+          warehouse_id: 1,
+          quantity: 1000,
+        });
+      });
+      after(async () => {
+        await emulator?.stop();
+        if (out) rmSync(out, { recursive: true, force: true });
+      });
+
+      it("Ctrl+P in the detail prints the same job as the checkout", async () => {
+        // Choose the emulator, then sell one piece for cash: checkout prints it.
+        await cashier.openSettings();
+        const option = await app.driver.wait(
+          until.elementLocated(
+            By.css(`select[name="receipt-printer"] option[value="${EMULATOR_PRINTER}"]`),
+          ),
+          10000,
+        );
+        await option.click();
+        const cart = new CartPage(app.driver);
+        const form = new PaymentForm(app.driver);
+        await cart.scan(demoBarcode("8991", PRODUCT));
+        await cart.waitForRows((found) => found.length === 1, "one line");
+        await cart.focusSearch();
+        await cart.press(Key.F10);
+        await form.waitOpen();
+        await form.chord(Key.ALT, "9");
+        await form.chord(Key.CONTROL, Key.ENTER);
+        await form.waitOpen(false, 60000);
+        await app.driver.wait(async () => emulatorJobs(out).length === 1, 30000);
+        const sold = (await requestsTo(app, shop, "/go-api/pos/sales", "POST")).at(-1);
+        const saleId = JSON.parse(sold.response ?? "null")?.sale_id;
+
+        await panel.toggle();
+        await panel.waitOpen();
+        await panel.clickButton("Terapkan");
+        const ids = await panel.waitForRows((found) => found.length > 0, "the list");
+        const id = saleId ?? ids[0];
+        await app.driver
+          .findElement(By.css(`.sale-row[data-sale-id="${id}"] .sale-row-main`))
+          .click();
+        await panel.detailText();
+        await app.driver.executeScript(
+          "document.querySelector('[data-testid=\"sale-detail\"] .detail-body').focus();",
+        );
+        await panel.chord(Key.CONTROL, "p");
+        await app.driver.wait(async () => emulatorJobs(out).length === 2, 30000);
+        const [atCheckout, reprint] = emulatorJobs(out);
+        assert.ok(reprint.bytes.equals(atCheckout.bytes), "the reprint equals the checkout's job");
+        await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+        await panel.waitForDialog("sale-detail", false);
+      });
+    });
+  },
+);
