@@ -83,6 +83,7 @@ export const FULLSCREEN_TITLE = "Mode layar penuh";
 export const FULLSCREEN_ENTER = "Aktifkan fullscreen";
 export const FULLSCREEN_LEAVE = "Keluar fullscreen";
 export const FULLSCREEN_HINT = "Sementara untuk sesi ini · Alt+F11.";
+export const HOTKEY_TITLE = "Hotkey kasir";
 export const FULLSCREEN_FAILED = "Gagal mengubah mode layar.";
 
 // Window

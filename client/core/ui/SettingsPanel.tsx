@@ -4,6 +4,7 @@ import { manualUpdateCheck } from "../frame/updateFlow";
 import { closePanel, toggleFullscreen } from "../frame/windowChrome";
 import { useChromeStore } from "../state/chrome";
 import { CloseButton } from "./CloseButton";
+import { HotkeyList } from "./HotkeyList";
 import { settingsSections } from "./settingsSections";
 import {
   CHECK_UPDATES,
@@ -81,6 +82,7 @@ export function SettingsPanel() {
           </button>
           <small className="field-hint">{FULLSCREEN_HINT}</small>
         </SettingsSection>
+        <HotkeyList />
         <SettingsSection title={UPDATES_TITLE}>
           <p className="muted" data-testid="installed-version">
             {INSTALLED_VERSION_PREFIX}

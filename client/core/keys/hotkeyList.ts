@@ -1,0 +1,21 @@
+/** The cashier's hotkeys as the settings panel lists them: key cap, then what it does. */
+export const HOTKEY_LIST: readonly (readonly [cap: string, description: string])[] = [
+  ["F1", "Cari produk"],
+  ["↑ / ↓ + Enter", "Pilih hasil/cart"],
+  ["F2", "Cari pelanggan"],
+  ["F3", "Produk"],
+  ["F4", "Penjualan"],
+  ["F5", "Koreksi cart"],
+  ["F6", "Edit item aktif"],
+  ["F7", "Hold"],
+  ["F8", "Open Orders"],
+  ["F9", "Pengeluaran"],
+  ["F10", "Payment"],
+  ["F11", "Register"],
+  ["Alt+F11", "Fullscreen"],
+  ["F12", "Pengaturan"],
+  ["Ctrl+M", "Cek mutasi bank"],
+  ["Ctrl + / −", "Qty item aktif"],
+  ["Ctrl+Del", "Kosongkan cart"],
+  ["Esc", "Tutup panel/modal"],
+];
