@@ -298,9 +298,17 @@ std::string reference_of(const std::string& prefix, const std::string& date, std
          pad(static_cast<int>(id), 5);
 }
 
+// A moment of the showcase: that day at that time, but never later than now, so
+// the newest sales are the ones a cashier stores next.
+std::string show_date(int days_ago, const std::string& time) {
+  const std::string at = add_days(today(), -days_ago) + " " + time;
+  const std::string now = now_text(-60);
+  return at < now ? at : now;
+}
+
 std::int64_t insert_show_sale(Db& db, const ShowSale& s,
                               const std::vector<const SeedProduct*>& sellable) {
-  const std::string date = add_days(today(), -s.days_ago) + " " + s.time;
+  const std::string date = show_date(s.days_ago, s.time);
   db.run(
       "INSERT INTO sales(reference_no, date, customer_id, customer, biller_id, biller, "
       "warehouse_id, note, staff_note, total, product_discount, order_discount, product_tax, "
@@ -349,7 +357,7 @@ struct ShowPayment {
 };
 
 void insert_show_payment(Db& db, std::int64_t sale_id, const ShowPayment& p) {
-  const std::string date = add_days(today(), -p.days_ago) + " " + p.time;
+  const std::string date = show_date(p.days_ago, p.time);
   const bool bank = p.method == "BCA";
   db.run(
       "INSERT INTO payments(sale_id, date, reference_no, paid_by, amount, pos_paid, pos_balance, "
@@ -376,7 +384,7 @@ void insert_show_withdrawal(Db& db) {
   if (p.is_null()) return;
   const std::int64_t nominal = 500000;
   const std::int64_t fee = to_i64(p["fee"]);
-  const std::string date = today() + " 08:20:00";
+  const std::string date = show_date(0, "08:20:00");
   db.run(
       "INSERT INTO sales(reference_no, date, customer_id, customer, biller_id, biller, "
       "warehouse_id, note, staff_note, total, product_discount, order_discount, product_tax, "
