@@ -235,11 +235,12 @@ void App::serve(const httplib::Request& req, httplib::Response& res, const Handl
   bool has_body =
       req.has_header("Content-Length") ||
       lower(req.get_header_value("Transfer-Encoding")).find("chunked") != std::string::npos;
+  bool whole = true;
   if (reader && has_body) {
     if (req.is_multipart_form_data()) {
       in.multipart = true;
       std::vector<FilePart> parts;
-      (*reader)(
+      whole = (*reader)(
           [&](const httplib::MultipartFormData& f) {
             parts.push_back({f.name, f.filename, f.content_type, {}});
             return true;
@@ -256,7 +257,7 @@ void App::serve(const httplib::Request& req, httplib::Response& res, const Handl
         }
       }
     } else {
-      (*reader)([&](const char* data, size_t n) {
+      whole = (*reader)([&](const char* data, size_t n) {
         in.raw.append(data, n);
         return in.raw.size() < (64u << 20);
       });
@@ -269,6 +270,16 @@ void App::serve(const httplib::Request& req, httplib::Response& res, const Handl
         parse_urlencoded(in.raw, in.form);
       }
     }
+  }
+
+  // A body broken off on the way (a lost connection mid-upload) is no request:
+  // acting on its first half would store a sale with half a proof and bind the
+  // idempotency key to that, refusing the client's honest retry.
+  if (!whole) {
+    res.status = 400;
+    res.set_content(error_reply(400, "Permintaan tidak lengkap.", "incomplete_body").body.dump(),
+                    "application/json");
+    return;
   }
 
   // Test controls: record the request, apply a scripted fault.
