@@ -252,14 +252,14 @@ describe(
         await form.chord(Key.CONTROL, Key.ENTER);
         await form.waitOpen(false, 60000);
         await app.driver.wait(async () => emulatorJobs(out).length === 1, 30000);
-        const sold = (await requestsTo(app, shop, "/go-api/pos/sales", "POST")).at(-1);
-        const saleId = JSON.parse(sold.response ?? "null")?.sale_id;
+        const { body: stored } = await backendCall(app, shop, "GET", "/__test/sales");
+        const id = String(Math.max(...stored.sales.map((sale) => Number(sale.id))));
 
         await panel.toggle();
         await panel.waitOpen();
+        await panel.search("");
         await panel.clickButton("Terapkan");
-        const ids = await panel.waitForRows((found) => found.length > 0, "the list");
-        const id = saleId ?? ids[0];
+        await panel.waitForRows((found) => found.includes(id), "the sale just stored");
         await app.driver
           .findElement(By.css(`.sale-row[data-sale-id="${id}"] .sale-row-main`))
           .click();
