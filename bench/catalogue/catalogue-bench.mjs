@@ -74,6 +74,22 @@ async function waitForCards(driver, timeout) {
   throw new Error("no catalogue cards");
 }
 
+/** Waits until the catalogue's rows are stored in pages, written to the end. */
+async function waitForStoredPages(app, timeout) {
+  const started = Date.now();
+  const loaded = await app.invoke("sql:load", { db: "sqlite:ruvel-pos.db" });
+  while (Date.now() - started < timeout) {
+    const answer = await app.invoke("sql:select", {
+      db: loaded.value,
+      query: "SELECT complete FROM pos_product_catalog_pages WHERE complete = 1",
+      values: [],
+    });
+    if (answer.ok && answer.value.length > 0) return;
+    await sleep(500);
+  }
+  throw new Error("the catalogue's pages were never stored");
+}
+
 // In the page: one character into the filter field, and the time until the
 // frame after React has redrawn the grid.
 const KEYSTROKE = `
@@ -95,7 +111,8 @@ async function measure(products) {
       () => app.driver.executeScript("return !document.querySelector('.catalog-refreshing');"),
       180000,
     );
-    await sleep(5000);
+    // Until the rows are stored page by page as well, which a restart reads first.
+    await waitForStoredPages(app, 180000);
 
     await control(app, shop, "/__test/faults", {
       path: "/go-api/pos/desktop/products",

@@ -26,6 +26,7 @@ interface Run {
   /** Where in the full list the search goes on after the base. */
   tailAt: number;
   matches: CatalogEntry[];
+  published?: boolean;
 }
 
 export class IncrementalFilter {
@@ -96,7 +97,10 @@ export class IncrementalFilter {
       }
     }
     const complete = run.baseAt >= base.length && run.tailAt >= all.length;
-    this.host.publish(matches.slice(), complete);
+    // The first screen at once, then only the finished list: every published
+    // list is a redraw of the panel.
+    if (complete || !run.published) this.host.publish(matches.slice(), complete);
+    run.published = true;
     if (complete) {
       this.finished = { q, matches, covered: all.length };
       this.run = null;

@@ -92,6 +92,7 @@ function mark(name: string) {
 
 function afterPaint(work: () => void) {
   if (typeof requestAnimationFrame === "function") requestAnimationFrame(() => setTimeout(work, 0));
+  else setTimeout(work, 0);
 }
 
 /** The host-and-warehouse pair the rows belong to; a newer load outdates an older one. */
@@ -102,18 +103,6 @@ let loadCounter = 0;
 export const FIRST_PAGE = 300;
 export const CHUNK = 2500;
 
-// The shortest pause that lets a frame and the keyboard in.
-function soon(work: () => void) {
-  if (typeof MessageChannel === "function") {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      work();
-    };
-    channel.port2.postMessage(null);
-  } else setTimeout(work, 0);
-}
-
 /** All rows of the warehouse in shown order; grows while the cache is read in chunks. */
 let entries: CatalogEntry[] = [];
 /** True while only part of the cached rows is read: such a list is never written back. */
@@ -122,7 +111,7 @@ let partial = false;
 const filter = new IncrementalFilter({
   entries: () => entries,
   publish: (shown) => useCatalogue.setState({ shown }),
-  later: soon,
+  later: (work) => setTimeout(work, 0),
   now: () => globalThis.performance?.now?.() ?? Date.now(),
 });
 
@@ -184,19 +173,21 @@ export async function loadCatalogue(
   useCatalogue.setState({ loading: true });
   mark("ruvel-catalog-load");
   let answered = false;
-  const showCached = () => {
-    afterPaint(() => mark("ruvel-catalog-cache-painted"));
+  const showCached = (then?: () => void) => {
+    afterPaint(() => {
+      mark("ruvel-catalog-cache-painted");
+      then?.();
+    });
     if (!waitForBackend) useCatalogue.setState({ loading: false });
   };
   // The first screen from a small page already in shown order; the rest in
   // chunks between frames, unless the backend's rows are in first.
-  const readRest = async (offset: number) => {
-    const list = entries;
-    partial = true;
+  const readRest = async (list: CatalogEntry[], offset: number) => {
     const going = () => current() && !answered && entries === list;
     try {
       for (;;) {
-        await new Promise<void>((done) => soon(done));
+        // A frame between chunks: the cards and the keyboard come first.
+        await new Promise<void>((done) => afterPaint(done));
         if (!going()) return;
         const rows = await deps.loadCatalogRows(session.host, warehouseId, offset, CHUNK);
         if (!going() || !rows || rows.length === 0) return;
@@ -211,8 +202,11 @@ export async function loadCatalogue(
   if (!current()) return;
   if (first && first.length > 0) {
     replaceEntries(records(first));
-    showCached();
-    if (first.length >= FIRST_PAGE) void readRest(FIRST_PAGE);
+    const list = entries;
+    partial = first.length >= FIRST_PAGE;
+    showCached(() => {
+      if (partial && entries === list) void readRest(list, FIRST_PAGE);
+    });
   } else {
     const cached = await deps.loadCatalog(session.host, warehouseId);
     if (!current()) return;
