@@ -89,19 +89,22 @@ export async function startFlakyProxy(targetUrl) {
     const cutting = mode === "cut";
     const limit = cutting && !cutAnswer ? cutAfter : Infinity;
     const answerAfter = cutting && cutAnswer ? cutAfter : Infinity;
+    let cut = false;
     const drop = () => {
       client.destroy();
-      upstream.destroy();
+      // A cut request still ends cleanly upstream: the backend must read the
+      // short body to its end rather than lose it to a reset.
+      if (!cut) upstream.destroy();
     };
     client.on("data", (chunk) => {
       if (sent + chunk.length > limit) {
-        // Let the part below the limit through, then break the connection.
-        upstream.write(chunk.subarray(0, limit - sent), () => {
-          counts.cuts.push(limit);
-          drop();
-        });
+        // The part below the limit goes through and the request ends there.
+        cut = true;
+        counts.cuts.push(limit);
+        upstream.end(chunk.subarray(0, limit - sent));
+        upstream.setTimeout(30000, () => upstream.destroy());
+        client.destroy();
         sent = limit + 1;
-        client.pause();
         return;
       }
       sent += chunk.length;
@@ -111,6 +114,7 @@ export async function startFlakyProxy(targetUrl) {
       if (sent <= limit) client.resume();
     });
     upstream.on("data", (chunk) => {
+      if (cut) return;
       if (sent > answerAfter) {
         counts.lostAnswers += 1;
         drop();
