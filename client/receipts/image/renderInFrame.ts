@@ -41,6 +41,8 @@ function createFrame(width: number): HTMLIFrameElement {
   return frame;
 }
 
+export const frameDeps = { rasterize: rasterizeElement };
+
 const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** Lays a block out in an off-screen frame and renders it to a PNG (base64, no prefix). */
@@ -63,7 +65,7 @@ export async function renderInFrame(job: FrameRender): Promise<string> {
     frame.style.height = `${Math.min(height, MAX_FRAME_HEIGHT)}px`;
     markReceipt("ruvel-receipt-laid-out");
     return await withTimeout(
-      rasterizeElement(block, { width: job.width, height, css: job.css, background: "#ffffff" }),
+      frameDeps.rasterize(block, { width: job.width, height, css: job.css, background: "#ffffff" }),
       job.renderLimit.ms,
       job.renderLimit.message,
     );
