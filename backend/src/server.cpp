@@ -308,6 +308,8 @@ void App::serve(const httplib::Request& req, httplib::Response& res, const Handl
     r.json_body = in.body;
     record_id = tc.record(std::move(r));
     fault = tc.take(req.method, req.path);
+    // Logged at once: a slow request is still running when a test reads the log.
+    if (fault) tc.finish(record_id, 0, fault->mode);
   }
   if (fault && fault->mode == "slow") {
     std::this_thread::sleep_for(std::chrono::milliseconds(fault->delay_ms));
