@@ -5,7 +5,7 @@ import { OutsideWorkArea } from "../ui/OutsideWorkArea";
 import { productSearchField } from "../search/focus";
 import { setSearchText } from "../search/productSearch";
 import { cameraFailureText, startScan, type ScanSession } from "./cameraSession";
-import { closeScanner, loadDecoder, useScanner } from "./scannerState";
+import { closeScanner, loadDecoder, setCameraStop, useScanner } from "./scannerState";
 import { BARCODE_READ_PREFIX, SCANNER_CLOSE, SCANNER_GUIDE, SCANNER_TITLE } from "./texts";
 
 export const SCANNER_LAYER = "camera-scanner";
@@ -43,6 +43,7 @@ function ScannerBody() {
           },
           onError: (text) => useScanner.setState({ error: text }),
         });
+        setCameraStop(session.stop);
       },
       (failure: unknown) => {
         if (!closed) useScanner.setState({ error: cameraFailureText(failure) });
@@ -51,6 +52,7 @@ function ScannerBody() {
     return () => {
       closed = true;
       session?.stop();
+      setCameraStop(null);
     };
   }, [cameraId]);
 

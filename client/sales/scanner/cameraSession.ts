@@ -31,12 +31,23 @@ export function cameraFailureText(failure: unknown): string {
   return `${CAMERA_FAILED_PREFIX}${text || CAMERA_UNAVAILABLE}`;
 }
 
+/**
+ * The player lets go of the stream before its tracks end: ending the tracks of
+ * a stream that is still playing has deadlocked WebKitGTK's media player.
+ */
 function stopTracks(video: HTMLVideoElement | null) {
   const stream = video?.srcObject;
+  if (video) {
+    try {
+      video.pause();
+    } catch {
+      // not playing
+    }
+    video.srcObject = null;
+  }
   if (stream && typeof (stream as MediaStream).getTracks === "function") {
     for (const track of (stream as MediaStream).getTracks()) track.stop();
   }
-  if (video) video.srcObject = null;
 }
 
 export interface ScanSession {
@@ -65,9 +76,10 @@ export function startScan(options: ScanOptions): ScanSession {
   let controls: DecoderControls | null = null;
 
   const stopAll = () => {
-    controls?.stop();
+    const playing = controls;
     controls = null;
     stopTracks(video);
+    playing?.stop();
   };
 
   const onDecoded = (text: string) => {
@@ -81,8 +93,8 @@ export function startScan(options: ScanOptions): ScanSession {
   const open = async (constraints: MediaStreamConstraints) => {
     const opened = await decoder.fromConstraints(constraints, video, onDecoded);
     if (stopped) {
-      opened.stop();
       stopTracks(video);
+      opened.stop();
       return;
     }
     controls = opened;

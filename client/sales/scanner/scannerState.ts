@@ -20,7 +20,17 @@ export function openScanner(): void {
   useScanner.setState({ open: true, error: "" });
 }
 
+/** Stops the open dialog's camera; set while a camera session runs. */
+let stopCamera: (() => void) | null = null;
+
+export function setCameraStop(stop: (() => void) | null): void {
+  stopCamera = stop;
+}
+
+/** The camera stops before the dialog and its video element go away. */
 export function closeScanner(): void {
+  stopCamera?.();
+  stopCamera = null;
   useScanner.setState({ open: false });
 }
 
