@@ -11,7 +11,7 @@ import {
   reprintSale,
   shareInvoice,
 } from "./historyActions";
-import { DETAIL_LAYER, useHistory } from "./historyState";
+import { anyPrinting, DETAIL_LAYER, useAnyPrinting, useHistory } from "./historyState";
 import { isPaidStatus, shownChange, shownPaymentAmount } from "./salesModel";
 import {
   ADD_PAYMENT_BUTTON,
@@ -195,7 +195,7 @@ export function SaleDetailDialog() {
   const open = useHistory((state) => state.detailOpen);
   const detail = useHistory((state) => state.detail);
   const loading = useHistory((state) => state.detailLoading);
-  const printing = useHistory((state) => state.printingId !== null);
+  const printing = useAnyPrinting();
   const sharing = useHistory((state) => state.sharingId !== null);
   const bodyRef = useRef<HTMLDivElement>(null);
 
@@ -219,7 +219,7 @@ export function SaleDetailDialog() {
     const key = event.key.toLowerCase();
     if (key === "p") {
       event.preventDefault();
-      if (state.printingId === null) printDetail(shown);
+      if (!anyPrinting()) printDetail(shown);
     } else if (key === "s") {
       event.preventDefault();
       if (state.sharingId === null) void shareInvoice(shown.inv);

@@ -20,6 +20,7 @@ import {
   setFilterField,
   setHighlight,
   setSearchText,
+  useAnyPrinting,
   useHistory,
 } from "./historyState";
 import {
@@ -53,7 +54,7 @@ import {
 
 function SaleRow({ row, index, active }: { row: SaleListRow; index: number; active: boolean }) {
   const methods = useConfigStore((state) => state.paymentMethods);
-  const printing = useHistory((state) => state.printingId !== null);
+  const printing = useAnyPrinting();
   const sharing = useHistory((state) => state.sharingId !== null);
   const methodsText = paymentMethodsText(row.payment_methods, methods);
   const status = row.payment_status.toLowerCase();

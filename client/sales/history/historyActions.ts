@@ -17,7 +17,7 @@ import { currentSession, stillCurrent } from "../../core/state/currentSession";
 import { printSale, salePrinter } from "../checkout/printSale";
 import { failureText } from "../checkout/failure";
 import { productSearchField } from "../search/focus";
-import { focusSalesSearch, useHistory } from "./historyState";
+import { anyPrinting, focusSalesSearch, useHistory } from "./historyState";
 import { appendUnique, mayHaveMore, type SalesFilter } from "./salesModel";
 import { shareInvoiceLink, shareDeps, type ShareOutcome } from "./shareInvoice";
 import {
@@ -180,7 +180,7 @@ export function closePaymentProof(): void {
 
 /** Reprint of a listed or shown sale; printSale reports its own outcome. */
 export async function reprintSale(saleId: Id): Promise<void> {
-  if (useHistory.getState().printingId !== null) return;
+  if (anyPrinting()) return;
   useHistory.setState({ printingId: String(saleId) });
   try {
     await historyDeps.printSale(saleId, historyDeps.salePrinter());

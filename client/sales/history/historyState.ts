@@ -1,4 +1,5 @@
 import { create } from "zustand";
+import { usePrinterState } from "../../receipts";
 import type { SaleListRow } from "../../core/records/saleList";
 import type { SaleDetail } from "../../core/records/saleDetail";
 import { clampHighlight, initialFilter, visibleRows, type SalesFilter } from "./salesModel";
@@ -85,4 +86,17 @@ export function setHighlight(index: number): void {
 
 export function focusSalesSearch(): void {
   document.querySelector<HTMLInputElement>(SALES_SEARCH_SELECTOR)?.focus();
+}
+
+/** Any receipt prints now (a reprint here or the receipt after a sale): print buttons wait. */
+export function useAnyPrinting(): boolean {
+  const reprinting = useHistory((state) => state.printingId !== null);
+  const printing = usePrinterState((state) => state.printingSaleId !== null);
+  return reprinting || printing;
+}
+
+export function anyPrinting(): boolean {
+  return (
+    useHistory.getState().printingId !== null || usePrinterState.getState().printingSaleId !== null
+  );
 }
