@@ -125,6 +125,14 @@ async function measure(products) {
     app = await startApp();
     await new CashierScreen(app.driver).waitUntilShown(120000);
     await waitForCards(app.driver, 120000);
+    // The paint mark is set in the task after the frame that showed the cards.
+    await app.driver.wait(
+      () =>
+        app.driver.executeScript(
+          "return performance.getEntriesByName('ruvel-catalog-cache-painted').length > 0;",
+        ),
+      20000,
+    );
     const firstPaint = await app.driver.executeScript(`
       const load = performance.getEntriesByName('ruvel-catalog-load')[0];
       const painted = performance.getEntriesByName('ruvel-catalog-cache-painted')[0];
