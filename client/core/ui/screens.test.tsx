@@ -1,10 +1,14 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { forgetRegister } from "../../register/registerState";
 import { App } from "../App";
 import { useConfigStore } from "../state/config";
 import { useSessionStore } from "../state/session";
 import { installFakeDesktop, jsonReply, type FakeDesktop } from "../testing/fakeDesktop";
+
+// An access token valid for years, for the calls screens make once a session exists.
+const FRESH_ACCESS_TOKEN = `e30.${btoa(JSON.stringify({ exp: 4102444800 })).replace(/=+$/, "")}.sig`;
 
 let host: FakeDesktop;
 beforeEach(() => {
@@ -21,6 +25,8 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   host.remove();
+  // The register the screen checked belongs to this test only.
+  forgetRegister();
 });
 
 const field = (name: string) => document.querySelector(`[name="${name}"]`) as HTMLInputElement;
@@ -133,6 +139,18 @@ describe("a sign-in that fails after the session was stored", () => {
 });
 
 describe("re-authentication", () => {
+  // The screen behind the dialog calls the backend too; its token refresh must succeed.
+  beforeEach(() => {
+    host.handle("api_request", ({ request }) =>
+      jsonReply({
+        success: true,
+        data: String((request as { url: string }).url).endsWith("/go-api/auth/refresh")
+          ? { access_token: FRESH_ACCESS_TOKEN }
+          : { token: "long" },
+      }),
+    );
+  });
+
   function expire() {
     act(() => {
       useSessionStore.setState({
@@ -144,6 +162,13 @@ describe("re-authentication", () => {
     });
   }
 
+  // Other screens may call the backend as soon as a session exists; only sign-ins count here.
+  const loginRequests = () =>
+    host
+      .commands("api_request")
+      .map((call) => call.request as { url: string; body: string })
+      .filter((request) => request.url.endsWith("/go-api/auth/login"));
+
   it("falls back to the configuration's user name and keeps the screen", async () => {
     render(<App />);
     expire();
@@ -154,12 +179,7 @@ describe("re-authentication", () => {
     fireEvent.change(field("reauth-password"), { target: { value: "pw" } });
     fireEvent.click(screen.getByRole("button", { name: "Masuk Kembali (Enter)" }));
     await waitFor(() => expect(screen.queryByTestId("reauth-dialog")).toBeNull());
-    expect(
-      String(
-        host.commands("api_request")[0].request &&
-          (host.commands("api_request")[0].request as { body: string }).body,
-      ),
-    ).toMatch(/^username=kasir2&/);
+    expect(String(loginRequests()[0]?.body)).toMatch(/^username=kasir2&/);
     expect(useSessionStore.getState().changeKind).toBe("reauth");
     expect(screen.getByTestId("toast").textContent).toContain(
       "Sesi berhasil dipulihkan. Cart tetap tersimpan.",
@@ -189,7 +209,7 @@ describe("re-authentication", () => {
     expect((await screen.findByRole("alert")).textContent).toBe(
       "Username tidak ditemukan. Silakan keluar dan login kembali.",
     );
-    expect(host.commands("api_request")).toHaveLength(0);
+    expect(loginRequests()).toHaveLength(0);
   });
 
   it("a failed re-authentication shows its fallback text", async () => {
