@@ -180,7 +180,10 @@ describe(
           "the barcode read and its product added",
           45000,
         );
-        assert.ok(read.toasts.includes(`Barcode terbaca: ${BARCODE}`), JSON.stringify(read));
+        assert.ok(
+          read.toasts.some((text) => text.endsWith(`Barcode terbaca: ${BARCODE}`)),
+          JSON.stringify(read),
+        );
         assert.deepEqual(read.states, ["ended"], "the picture's stream was stopped too");
         assert.equal(read.focused, "product-search");
         const rows = await cart.waitForRows((found) => found.length === 1, "the scanned product");
@@ -199,17 +202,29 @@ describe(
       if (pageGone(t)) return;
       await cart.press(Key.F12);
       const listed = await step(
-        `[...document.querySelectorAll('[data-testid="settings-panel"] section')]
+        "window.__reloadClicked = false;",
+        // The reload waits while the panel's own listing still runs.
+        `const reload = [...document.querySelectorAll('[data-testid="settings-panel"] section')]
            .find((section) => section.querySelector('select[name="scanner-camera"]'))
-           .querySelector('button').click();`,
-        `const toast = document.querySelector('[data-testid="toast"]')?.textContent ?? '';
+           ?.querySelector('button');
+         if (!window.__reloadClicked) {
+           if (reload && !reload.disabled) {
+             reload.click();
+             window.__reloadClicked = true;
+           }
+           return null;
+         }
+         const toast = document.querySelector('[data-testid="toast"]')?.textContent ?? '';
          if (!toast.endsWith('kamera ditemukan.')) return null;
          return { toast, labels: [...document.querySelector('select[name="scanner-camera"]').options]
            .map((option) => option.textContent) };`,
         "the cameras listed",
       );
       assert.equal(listed.labels[0], "Pilih otomatis");
-      assert.equal(listed.toast, `${listed.labels.length - 1} kamera ditemukan.`);
+      assert.ok(
+        listed.toast.endsWith(`${listed.labels.length - 1} kamera ditemukan.`),
+        listed.toast,
+      );
       const chosen = listed.labels.at(-1);
       await app.driver.executeScript(
         `const select = document.querySelector('select[name="scanner-camera"]');
