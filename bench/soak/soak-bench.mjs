@@ -1,4 +1,5 @@
-// A whole day at the till through the real window (SALES, default 400), sampled every
+// A whole day at the till through the real window (SALES, default 400, each with its receipt
+// at the ESC/POS emulator), sampled every
 // EVERY sales: memory of the host, web and network processes, the page's element count
 // and one scan-to-line time. Writes soak.csv and soak.svg (a small plot) to OUT.
 // Run inside tests/support/with-session.sh --display (see bench/README.md).
@@ -7,18 +8,25 @@ import { join } from "node:path";
 import { startBackend } from "../../tests/e2e/frame-support.mjs";
 import { startSignedIn } from "../../tests/e2e/fresh-sign-in.mjs";
 import { TillDay } from "../../tests/e2e/soak-support.mjs";
+import {
+  EMULATOR_PRINTER,
+  emulatorJobs,
+  startEmulator,
+} from "../../tests/e2e/emulator-support.mjs";
 import { soakPlot } from "./soak-plot.mjs";
 
 const sales = Number(process.env.SALES ?? 400);
 const every = Number(process.env.EVERY ?? 20);
 const out = process.env.OUT ?? "build/soak";
 
+mkdirSync(join(out, "receipts"), { recursive: true });
+const emulator = await startEmulator(join(out, "receipts"));
 const shop = await startBackend();
 const app = await startSignedIn(shop, "soak-bench-sign-in");
 const samples = [];
 try {
   const day = new TillDay(app, shop);
-  await day.prepare();
+  await day.prepare({ printer: EMULATOR_PRINTER });
   const started = Date.now();
   for (let index = 0; index < sales; index += 1) {
     const scanToLine = await day.sale(index);
@@ -36,7 +44,8 @@ try {
 } finally {
   await app.stop();
   await shop.stop();
-  mkdirSync(out, { recursive: true });
+  await emulator.stop();
+  console.log(`receipts at the emulator: ${emulatorJobs(join(out, "receipts")).length}`);
   const rows = samples.map((s) =>
     [s.sale, s.memory?.host ?? 0, s.memory?.web ?? 0, s.memory?.network ?? 0, s.nodes, s.scanToLine]
       .map((v) => (typeof v === "number" ? Number(v.toFixed(1)) : v))

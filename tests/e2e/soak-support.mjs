@@ -74,7 +74,14 @@ export class TillDay {
     this.sold = 0;
   }
 
-  async prepare() {
+  /** `printer`: the receipt printer every sale prints to (none: no receipts). */
+  async prepare({ printer = "" } = {}) {
+    if (printer) {
+      await this.driver.executeScript(
+        "localStorage.setItem('ruvel-printer', arguments[0]);",
+        printer,
+      );
+    }
     for (const id of SOAK_PRODUCTS) {
       await control(this.app, this.backend, "/__test/stock", {
         product_id: id,

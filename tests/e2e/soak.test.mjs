@@ -1,8 +1,13 @@
-// A short round of a day's work (the full day is bench/soak): after it the page holds no more
-// elements than after the first sales, nothing of receipt rendering or closed dialogs is
-// left behind, and every sale was stored once.
+// A short round of a day's work (the full day is bench/soak), each sale with its receipt at
+// the emulator: after it the page holds no more elements than after the first sales,
+// nothing of receipt rendering or closed dialogs is left behind, every sale was stored once
+// and printed once.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { EMULATOR_PRINTER, emulatorJobs, startEmulator } from "./emulator-support.mjs";
 import { storedSales } from "./checkout-support.mjs";
 import { startBackend } from "./frame-support.mjs";
 import { startSignedIn } from "./fresh-sign-in.mjs";
@@ -14,18 +19,24 @@ const WARM_UP = 4;
 describe("a short day at the till", () => {
   let shop;
   let app;
+  let emulator;
+  let out;
   before(async () => {
+    out = mkdtempSync(join(tmpdir(), "ruvel-e2e-soak-"));
+    emulator = await startEmulator(out);
     shop = await startBackend();
     app = await startSignedIn(shop, "soak-sign-in");
   });
   after(async () => {
     await app?.stop();
     await shop?.stop();
+    await emulator?.stop();
+    if (out) rmSync(out, { recursive: true, force: true });
   });
 
   it(`keeps the page from growing over ${SALES} sales`, async () => {
     const day = new TillDay(app, shop);
-    await day.prepare();
+    await day.prepare({ printer: EMULATOR_PRINTER });
     const before = (await storedSales(app, shop, "")).length;
     let warm = null;
     let last = null;
@@ -45,5 +56,6 @@ describe("a short day at the till", () => {
     // give or take a toast and the catalogue's rendered window.
     assert.ok(last.nodes <= warm.nodes + 40, `elements grew from ${warm.nodes} to ${last.nodes}`);
     assert.equal((await storedSales(app, shop, "")).length - before, SALES);
+    assert.equal(emulatorJobs(out).length, SALES, "one receipt per sale");
   });
 });
