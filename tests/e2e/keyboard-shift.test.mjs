@@ -169,6 +169,7 @@ describe(
       // F11 and Tutup Kasir reached with Tab; Enter closes the register.
       await keys(Key.F11);
       await waitShown('[data-testid="register-panel"] [data-testid="card-total"]', true, 20000);
+      await saveScreenshot(driver, "keyboard-register-summary");
       for (let step = 0; step < 60; step += 1) {
         const label = await driver.executeScript(
           "return document.activeElement?.textContent ?? ''",
@@ -225,6 +226,13 @@ describe(
       assert.equal((await cart.rows()).length, 1);
       await keys(Key.ESCAPE);
       await waitShown('[data-testid="settings-panel"]', false);
+
+      // F3 opens and closes the catalogue.
+      await keys(Key.F3);
+      await waitShown(".catalog-card", true, 20000);
+      await saveScreenshot(driver, "keyboard-catalogue");
+      await keys(Key.F3);
+      await waitShown(".catalog-panel", false);
 
       // Function keys do nothing under a dialog; Escape closes it.
       await keys(Key.F7);
