@@ -165,6 +165,17 @@ export function CataloguePanel() {
   const first = firstRow * columns;
   const end = (lastRow + 1) * columns;
   const visible = useMemo(() => shown.slice(first, end), [shown, first, end]);
+  // Keys that follow the product, not its place: a card that stays on screen
+  // while the filter changes keeps its element and its decoded picture.
+  const keys = useMemo(() => {
+    const seen = new Map<string, number>();
+    return visible.map((entry) => {
+      const key = `${String(entry.row.id)}-${String(entry.row.product_unit_code ?? "")}`;
+      const count = seen.get(key) ?? 0;
+      seen.set(key, count + 1);
+      return count === 0 ? key : `${key}-${count}`;
+    });
+  }, [visible]);
 
   // Pictures only for the cards near the view.
   useEffect(() => {
@@ -230,7 +241,7 @@ export function CataloguePanel() {
         >
           {visible.map((entry, offset) => (
             <Card
-              key={`${String(entry.row.id)}-${String(entry.row.product_unit_code ?? "")}-${first + offset}`}
+              key={keys[offset]}
               entry={entry}
               index={first + offset}
               selected={first + offset === selected}
