@@ -74,15 +74,19 @@ async function waitForCards(driver, timeout) {
   throw new Error("no catalogue cards");
 }
 
-/** Waits until the catalogue's rows are stored in pages, written to the end. */
-async function waitForStoredPages(app, timeout) {
+/**
+ * Waits until the catalogue's rows are stored in pages, written to the end, by
+ * this run (an earlier shop's complete pages in the same profile do not count).
+ */
+async function waitForStoredPages(app, since, timeout) {
   const started = Date.now();
   const loaded = await app.invoke("sql:load", { db: "sqlite:ruvel-pos.db" });
   while (Date.now() - started < timeout) {
     const answer = await app.invoke("sql:select", {
       db: loaded.value,
-      query: "SELECT complete FROM pos_product_catalog_pages WHERE complete = 1",
-      values: [],
+      query:
+        "SELECT complete FROM pos_product_catalog_pages WHERE complete = 1 AND updated_at >= $1",
+      values: [since],
     });
     if (answer.ok && answer.value.length > 0) return;
     await sleep(500);
@@ -102,6 +106,7 @@ const KEYSTROKE = `
 
 async function measure(products) {
   const shop = await startShop(products);
+  const since = Date.now();
   let app = await startApp();
   try {
     await freshSignIn(app, shop, 120000);
@@ -112,7 +117,7 @@ async function measure(products) {
       180000,
     );
     // Until the rows are stored page by page as well, which a restart reads first.
-    await waitForStoredPages(app, 180000);
+    await waitForStoredPages(app, since, 180000);
 
     await control(app, shop, "/__test/faults", {
       path: "/go-api/pos/desktop/products",

@@ -4,8 +4,9 @@
 // (scan-to-line − 100 ms debounce) / requests alone, idle and while product
 // thumbnails are being fetched six at a time.
 // Run inside tests/support/with-session.sh --display (see bench/README.md).
-import { startApp, sleep } from "../../tests/e2e/harness.mjs";
-import { CashierScreen, SignInScreen, startBackend } from "../../tests/e2e/frame-support.mjs";
+import { sleep } from "../../tests/e2e/harness.mjs";
+import { startBackend } from "../../tests/e2e/frame-support.mjs";
+import { startSignedIn } from "../../tests/e2e/fresh-sign-in.mjs";
 import { CartPage, demoBarcode } from "../../tests/e2e/cart-support.mjs";
 
 const runs = Number(process.env.RUNS ?? 15);
@@ -136,23 +137,9 @@ async function measure(app, cart, backend, token, firstProduct, label) {
 }
 
 const backend = await startBackend();
-const app = await startApp();
+// Signed in with an open register, so scans reach the cart.
+const app = await startSignedIn(backend, "scan-to-line-bench");
 try {
-  const signIn = await new SignInScreen(app.driver).waitUntilShown();
-  await signIn.signIn({
-    host: backend.url,
-    username: "kasir",
-    password: "kasir123",
-    remember: false,
-  });
-  await new CashierScreen(app.driver).waitUntilShown();
-  await app.driver.wait(
-    () =>
-      app.driver.executeScript(
-        "return document.querySelector('input[name=\"customer-search\"]').value !== '';",
-      ),
-    20000,
-  );
   await app.driver.executeScript(INSTALL_PROBES);
   const token = await app.driver.executeAsyncScript(SIGN_IN, backend.url);
   if (typeof token !== "string" || token.startsWith("ERR")) throw new Error(String(token));
