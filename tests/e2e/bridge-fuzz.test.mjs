@@ -9,6 +9,8 @@ import { processes, startApp } from "./harness.mjs";
 const calls = Number(process.env.RUVEL_FUZZ_CALLS ?? 3000);
 const seed = Number(process.env.RUVEL_FUZZ_SEED ?? Math.floor(Math.random() * 2 ** 31));
 const BATCH = 500;
+// A long run prints where it is every this many calls.
+const PROGRESS_EVERY = 5000;
 
 // Runs in the page: the next `count` calls of the seeded sequence (`start` 0 begins it).
 const FUZZ_BATCH = `
@@ -105,6 +107,16 @@ function run(rand) {
   const rand = window.__fuzzRandom;
   const plans = Array.from({ length: count }, () => run(rand));
   const problems = [];
+  const tally = { answered: 0, refused: {} };
+  // Refusals grouped by kind, without the names and values that vary from call to call.
+  const kindOf = (plan, text) => {
+    if (text.startsWith("Perintah tidak dikenal")) return "unknown command";
+    if (text.startsWith("Pesan perintah tidak valid")) return "invalid message";
+    if (/^Operasi .* tidak diizinkan/s.test(text)) return "operation not allowed";
+    if (/^Argumen '.*' untuk perintah .* tidak ada$/s.test(text)) return "missing argument";
+    if (/^Argumen '.*' untuk perintah .* tidak valid/s.test(text)) return "invalid argument";
+    return "refused by " + (plan.raw !== undefined ? "raw message" : plan.command);
+  };
   const describe = (plan) => (plan.raw !== undefined ? "raw message" : JSON.stringify(plan.command));
   const one = async (plan) => {
     const timer = new Promise((resolve) => setTimeout(() => resolve("timeout"), 45000));
@@ -118,11 +130,15 @@ function run(rand) {
     ]);
     if (outcome === "timeout") problems.push(describe(plan) + ": no answer in 45 s");
     else if (outcome === "answered") {
+      tally.answered += 1;
       if (plan.unknown) problems.push(describe(plan) + ": an unknown name was answered");
     } else {
       const text = outcome instanceof Error ? outcome.message : outcome;
       if (typeof text !== "string" || text.trim() === "") {
         problems.push(describe(plan) + ": refused without a text");
+      } else {
+        const kind = kindOf(plan, text);
+        tally.refused[kind] = (tally.refused[kind] ?? 0) + 1;
       }
     }
   };
@@ -132,7 +148,7 @@ function run(rand) {
     while (next < plans.length) await one(plans[next++]);
   };
   await Promise.all(Array.from({ length: 8 }, worker));
-  done({ problems: problems.slice(0, 20), problemCount: problems.length });
+  done({ problems: problems.slice(0, 20), problemCount: problems.length, tally });
 })().catch((error) => done({ problems: ["the fuzzer itself failed: " + error], problemCount: 1 }));
 `;
 
@@ -153,11 +169,31 @@ describe("the command bridge under random calls from the page", () => {
 
   it(`survives ${calls} calls (seed ${seed}) and answers afterwards`, async () => {
     console.log(`bridge fuzz: seed ${seed}, ${calls} calls`);
+    const started = Date.now();
+    let answered = 0;
+    const refused = {};
+    const refusals = () => Object.values(refused).reduce((sum, n) => sum + n, 0);
+    const elapsed = () => `${((Date.now() - started) / 1000).toFixed(0)} s`;
     for (let start = 0; start < calls; start += BATCH) {
       const count = Math.min(BATCH, calls - start);
       const result = await app.driver.executeAsyncScript(FUZZ_BATCH, seed, start, count);
       assert.deepEqual(result.problems, [], `calls ${start}–${start + count} of seed ${seed}`);
+      answered += result.tally.answered;
+      for (const [kind, n] of Object.entries(result.tally.refused)) {
+        refused[kind] = (refused[kind] ?? 0) + n;
+      }
+      const done = start + count;
+      if (done % PROGRESS_EVERY === 0 && done < calls) {
+        console.log(
+          `bridge fuzz: ${done} calls, ${answered} answered, ${refusals()} refused, ${elapsed()}`,
+        );
+      }
     }
+    console.log(
+      `bridge fuzz: ${calls} calls, ${answered} answered, ${refusals()} refused, ${elapsed()}`,
+    );
+    const kinds = Object.entries(refused).sort(([, a], [, b]) => b - a);
+    console.log(`bridge fuzz: refusals ${kinds.map(([kind, n]) => `${kind} ${n}`).join(", ")}`);
     // Still the same host process, and the window still answers.
     const alive = processes().some((entry) => entry.pid === hostPid);
     assert.ok(alive, "the host process is gone");
