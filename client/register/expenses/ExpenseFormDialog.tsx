@@ -2,6 +2,8 @@ import { formatAmount } from "../../core/format/amount";
 import { useConfigStore } from "../../core/state/config";
 import { Modal } from "../../core/ui/Modal";
 import { OutsideWorkArea } from "../ui/OutsideWorkArea";
+import { RegisterAmountField } from "../ui/RegisterAmountField";
+import { RegisterDialogFooter } from "../ui/RegisterDialogFooter";
 import { EXPENSE_FORM_LAYER } from "./expenseKeys";
 import { isWageCategory } from "./expenseModel";
 import { closeExpenseForm, saveExpense, setExpenseField, useExpenses } from "./expenseState";
@@ -75,18 +77,14 @@ export function ExpenseFormDialog() {
               ))}
             </select>
           </label>
-          <label className="field">
-            <span>{T.FIELD_AMOUNT}</span>
-            <input
-              name="expense-amount"
-              inputMode="numeric"
-              autoComplete="off"
-              autoFocus
-              placeholder={T.AMOUNT_HINT}
-              value={form.amount === "" ? "" : formatAmount(Number(form.amount))}
-              onChange={(event) => setExpenseField("amount", event.target.value)}
-            />
-          </label>
+          <RegisterAmountField
+            label={T.FIELD_AMOUNT}
+            name="expense-amount"
+            autoFocus
+            placeholder={T.AMOUNT_HINT}
+            value={form.amount === "" ? "" : formatAmount(Number(form.amount))}
+            onChange={(text) => setExpenseField("amount", text)}
+          />
           <label className="field">
             <span>{T.FIELD_PAID_BY}</span>
             <select
@@ -130,25 +128,14 @@ export function ExpenseFormDialog() {
               />
             </label>
           )}
-          <div className="modal-actions">
-            <button
-              type="button"
-              className="secondary"
-              disabled={saving}
-              onClick={closeExpenseForm}
-            >
-              {T.CANCEL}
-            </button>
-            <button
-              type="button"
-              className="primary"
-              data-confirm="true"
-              disabled={saving}
-              onClick={() => void saveExpense()}
-            >
-              {saving ? T.SAVING : T.SAVE}
-            </button>
-          </div>
+          <RegisterDialogFooter
+            busy={saving}
+            busyLabel={T.SAVING}
+            cancelLabel={T.CANCEL}
+            onCancel={closeExpenseForm}
+            submitLabel={T.SAVE}
+            onSubmit={saveExpense}
+          />
         </div>
       </Modal>
     </OutsideWorkArea>

@@ -1,10 +1,12 @@
 import { formatAmount } from "../../core/format/amount";
 import { Modal } from "../../core/ui/Modal";
 import { ADD_CASH_LAYER } from "../registerKeys";
-import { digitsAmount, keepDigits } from "../registerModel";
+import { digitsAmount } from "../registerModel";
 import { closeAddCash, confirmAddCash, setAddCashField, useRegister } from "../registerState";
 import * as T from "../texts";
 import { OutsideWorkArea } from "./OutsideWorkArea";
+import { RegisterAmountField } from "./RegisterAmountField";
+import { RegisterDialogFooter } from "./RegisterDialogFooter";
 
 /** "Tambah Uang Kasir": more cash into the drawer during the shift. */
 export function AddCashDialog() {
@@ -23,18 +25,14 @@ export function AddCashDialog() {
         onClose={closeAddCash}
       >
         <div className="modal-body">
-          <label className="field">
-            <span>{T.ADD_CASH_AMOUNT}</span>
-            <input
-              name="register-add-cash-amount"
-              inputMode="numeric"
-              autoComplete="off"
-              autoFocus
-              placeholder={T.ADD_CASH_PLACEHOLDER}
-              value={form.amount}
-              onChange={(event) => setAddCashField("amount", keepDigits(event.target.value))}
-            />
-          </label>
+          <RegisterAmountField
+            label={T.ADD_CASH_AMOUNT}
+            name="register-add-cash-amount"
+            autoFocus
+            placeholder={T.ADD_CASH_PLACEHOLDER}
+            value={form.amount}
+            onChange={(text) => setAddCashField("amount", text)}
+          />
           <label className="field">
             <span>{T.OPTIONAL_NOTE_LABEL}</span>
             <input
@@ -50,20 +48,13 @@ export function AddCashDialog() {
               <span>{T.ADD_CASH_PREVIEW}</span> <strong>Rp{formatAmount(amount)}</strong>
             </p>
           )}
-          <div className="modal-actions">
-            <button type="button" className="secondary" disabled={busy} onClick={closeAddCash}>
-              {T.CANCEL}
-            </button>
-            <button
-              type="button"
-              className="primary"
-              data-confirm="true"
-              disabled={busy || amount <= 0}
-              onClick={() => void confirmAddCash()}
-            >
-              {busy ? T.BUSY : T.ADD_CASH_BUTTON}
-            </button>
-          </div>
+          <RegisterDialogFooter
+            busy={busy}
+            onCancel={closeAddCash}
+            submitLabel={T.ADD_CASH_BUTTON}
+            submitBlocked={amount <= 0}
+            onSubmit={confirmAddCash}
+          />
         </div>
       </Modal>
     </OutsideWorkArea>

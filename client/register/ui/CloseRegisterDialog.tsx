@@ -5,7 +5,6 @@ import {
   countedCashAmount,
   expectedCash,
   keepCountedCash,
-  keepDigits,
   rupiah,
 } from "../registerModel";
 import {
@@ -17,6 +16,8 @@ import {
 } from "../registerState";
 import * as T from "../texts";
 import { OutsideWorkArea } from "./OutsideWorkArea";
+import { RegisterAmountField } from "./RegisterAmountField";
+import { RegisterDialogFooter } from "./RegisterDialogFooter";
 
 /** "Tutup Kasir": the counted amounts; closing prints the summary. */
 export function CloseRegisterDialog() {
@@ -42,37 +43,26 @@ export function CloseRegisterDialog() {
             <span>{T.CLOSE_EXPECTED}</span>
             <strong data-testid="close-expected">{rupiah(expected)}</strong>
           </p>
-          <label className="field">
-            <span>{T.CLOSE_CASH}</span>
-            <input
-              name="register-close-cash"
-              inputMode="numeric"
-              autoComplete="off"
-              autoFocus
-              value={form.cash}
-              onChange={(event) => setCloseField("cash", keepCountedCash(event.target.value))}
-            />
-          </label>
-          <label className="field">
-            <span>{T.CLOSE_TRANSFER}</span>
-            <input
-              name="register-close-transfer"
-              inputMode="numeric"
-              autoComplete="off"
-              value={form.transfer}
-              onChange={(event) => setCloseField("transfer", keepDigits(event.target.value))}
-            />
-          </label>
-          <label className="field">
-            <span>{T.CLOSE_CARD}</span>
-            <input
-              name="register-close-card"
-              inputMode="numeric"
-              autoComplete="off"
-              value={form.card}
-              onChange={(event) => setCloseField("card", keepDigits(event.target.value))}
-            />
-          </label>
+          <RegisterAmountField
+            label={T.CLOSE_CASH}
+            name="register-close-cash"
+            autoFocus
+            keep={keepCountedCash}
+            value={form.cash}
+            onChange={(text) => setCloseField("cash", text)}
+          />
+          <RegisterAmountField
+            label={T.CLOSE_TRANSFER}
+            name="register-close-transfer"
+            value={form.transfer}
+            onChange={(text) => setCloseField("transfer", text)}
+          />
+          <RegisterAmountField
+            label={T.CLOSE_CARD}
+            name="register-close-card"
+            value={form.card}
+            onChange={(text) => setCloseField("card", text)}
+          />
           <label className="field">
             <span>{T.CLOSE_NOTE}</span>
             <textarea
@@ -87,20 +77,12 @@ export function CloseRegisterDialog() {
             <strong data-testid="close-difference">{rupiah(difference)}</strong>
           </p>
           <p className="muted">{T.closePaperLine(registerDeps.paper())}</p>
-          <div className="modal-actions">
-            <button type="button" className="secondary" disabled={busy} onClick={cancelClose}>
-              {T.CANCEL}
-            </button>
-            <button
-              type="button"
-              className="primary"
-              data-confirm="true"
-              disabled={busy}
-              onClick={() => void confirmCloseRegister()}
-            >
-              {busy ? T.BUSY : T.CLOSE_BUTTON}
-            </button>
-          </div>
+          <RegisterDialogFooter
+            busy={busy}
+            onCancel={cancelClose}
+            submitLabel={T.CLOSE_BUTTON}
+            onSubmit={confirmCloseRegister}
+          />
         </div>
       </Modal>
     </OutsideWorkArea>

@@ -1,10 +1,11 @@
 import { OPEN_REGISTER_LAYER } from "../../core/frame/frameKeys";
 import { signOut } from "../../core/frame/signOut";
 import { Modal } from "../../core/ui/Modal";
-import { keepDigits } from "../registerModel";
 import { confirmOpenRegister, setOpenField, useRegister } from "../registerState";
 import * as T from "../texts";
 import { OutsideWorkArea } from "./OutsideWorkArea";
+import { RegisterAmountField } from "./RegisterAmountField";
+import { RegisterDialogFooter } from "./RegisterDialogFooter";
 
 /** "Buka Kasir": no close button, no backdrop close, no Escape; Enter opens. */
 export function OpenRegisterDialog() {
@@ -23,18 +24,14 @@ export function OpenRegisterDialog() {
       >
         <div className="modal-body">
           <p>{T.OPEN_TEXT}</p>
-          <label className="field">
-            <span>{T.OPEN_CASH_LABEL}</span>
-            <input
-              name="register-opening-cash"
-              inputMode="numeric"
-              autoComplete="off"
-              autoFocus
-              placeholder={T.OPEN_CASH_PLACEHOLDER}
-              value={form.cash}
-              onChange={(event) => setOpenField("cash", keepDigits(event.target.value))}
-            />
-          </label>
+          <RegisterAmountField
+            label={T.OPEN_CASH_LABEL}
+            name="register-opening-cash"
+            autoFocus
+            placeholder={T.OPEN_CASH_PLACEHOLDER}
+            value={form.cash}
+            onChange={(text) => setOpenField("cash", text)}
+          />
           <label className="field">
             <span>{T.OPTIONAL_NOTE_LABEL}</span>
             <input
@@ -45,20 +42,14 @@ export function OpenRegisterDialog() {
               onChange={(event) => setOpenField("note", event.target.value)}
             />
           </label>
-          <div className="modal-actions">
-            <button type="button" className="secondary" onClick={() => void signOut()}>
-              {T.LOGOUT_BUTTON}
-            </button>
-            <button
-              type="button"
-              className="primary"
-              data-confirm="true"
-              disabled={busy}
-              onClick={() => void confirmOpenRegister()}
-            >
-              {busy ? T.BUSY : T.OPEN_BUTTON}
-            </button>
-          </div>
+          <RegisterDialogFooter
+            busy={busy}
+            cancelLabel={T.LOGOUT_BUTTON}
+            cancelWhileBusy
+            onCancel={signOut}
+            submitLabel={T.OPEN_BUTTON}
+            onSubmit={confirmOpenRegister}
+          />
         </div>
       </Modal>
     </OutsideWorkArea>
