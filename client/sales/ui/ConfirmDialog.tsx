@@ -1,4 +1,4 @@
-import { Modal } from "../../core/ui/Modal";
+import { ConfirmDialog as Question } from "../../core/ui/ConfirmDialog";
 import { CANCEL_ESC, YES_ENTER } from "../texts";
 import { OutsideWorkArea } from "./OutsideWorkArea";
 
@@ -11,43 +11,11 @@ interface ConfirmDialogProps {
   testId: string;
 }
 
-/** A question answered by "Ya (Enter)" or "Batal (Esc)"; the key table owns both keys. */
-export function ConfirmDialog({
-  name,
-  heading,
-  text,
-  onConfirm,
-  onCancel,
-  testId,
-}: ConfirmDialogProps) {
+/** A question of the cashier screen answered by "Ya (Enter)" or "Batal (Esc)". */
+export function ConfirmDialog({ heading, ...question }: ConfirmDialogProps) {
   return (
     <OutsideWorkArea>
-      <Modal
-        title={heading}
-        name={name}
-        onClose={onCancel}
-        closeButton={false}
-        role="alertdialog"
-        testId={testId}
-      >
-        <div className="modal-body">
-          <p>{text}</p>
-          <div className="modal-actions">
-            <button type="button" className="secondary" onClick={onCancel}>
-              {CANCEL_ESC}
-            </button>
-            <button
-              type="button"
-              className="danger"
-              data-autofocus
-              data-confirm="true"
-              onClick={onConfirm}
-            >
-              {YES_ENTER}
-            </button>
-          </div>
-        </div>
-      </Modal>
+      <Question title={heading} cancelLabel={CANCEL_ESC} confirmLabel={YES_ENTER} {...question} />
     </OutsideWorkArea>
   );
 }

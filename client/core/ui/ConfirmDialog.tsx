@@ -1,0 +1,53 @@
+import { Modal } from "./Modal";
+
+export interface ConfirmDialogProps {
+  name: string;
+  title: string;
+  text: string;
+  cancelLabel: string;
+  confirmLabel: string;
+  onConfirm(): void;
+  onCancel(): void;
+  testId: string;
+}
+
+/** A yes/no question; Enter and Escape come from the key table, the buttons answer clicks. */
+export function ConfirmDialog({
+  name,
+  title,
+  text,
+  cancelLabel,
+  confirmLabel,
+  onConfirm,
+  onCancel,
+  testId,
+}: ConfirmDialogProps) {
+  return (
+    <Modal
+      title={title}
+      name={name}
+      onClose={onCancel}
+      closeButton={false}
+      role="alertdialog"
+      testId={testId}
+    >
+      <div className="modal-body">
+        <p>{text}</p>
+        <div className="modal-actions">
+          <button type="button" className="secondary" onClick={onCancel}>
+            {cancelLabel}
+          </button>
+          <button
+            type="button"
+            className="danger"
+            data-autofocus
+            data-confirm="true"
+            onClick={onConfirm}
+          >
+            {confirmLabel}
+          </button>
+        </div>
+      </div>
+    </Modal>
+  );
+}
