@@ -52,6 +52,7 @@ function pendingDeps(mode: "direct" | "edit" = "direct") {
       return answer.promise as never;
     }),
     mode: () => mode,
+    afterPaint: (work) => work(),
   };
   return { deps, calls };
 }
@@ -73,11 +74,12 @@ beforeEach(() => {
 });
 
 describe("adding a product", () => {
-  it("asks for detail, last prices and stock at once, clears the search and adds the line on top", async () => {
+  it("asks for detail, last prices and stock at once, adds the line on top, then clears the search", async () => {
     const { deps, calls } = pendingDeps();
     useWorkStore.setState({ cart: [] });
     const done = addProductToCart(product, "pos", {}, deps);
-    expect(useProductSearch.getState()).toMatchObject({ text: "", origin: "pos" });
+    // The field keeps the code until the line is shown.
+    expect(useProductSearch.getState()).toMatchObject({ text: "8991002101104", origin: "pos" });
     // All three are on their way before any has answered.
     expect(calls.detail).toHaveLength(1);
     expect(calls.stock).toHaveLength(1);
@@ -86,6 +88,7 @@ describe("adding a product", () => {
     calls.detail[0].resolve(detailItem);
     await done;
     expect(useWorkStore.getState().cart).toHaveLength(1);
+    expect(useProductSearch.getState().text).toBe("");
     expect(useCartUi.getState().active).toBe(0);
     expect(useChromeStore.getState().toast.message).toBe("Indomie Goreng · Jumlah 1");
   });
@@ -167,20 +170,31 @@ describe("adding a product", () => {
     expect(deps.getProductDetail).not.toHaveBeenCalled();
   });
 
-  it("keeps the characters of the next scan typed while the answer was on its way", async () => {
+  it.each([
+    ["only the scanned code", "8991002101104", ""],
+    ["the start of a next scan typed meanwhile", "899100210110489930", "89930"],
+    ["a field changed to something else", "89930021", "89930021"],
+  ])("takes out of the field %s once the line is shown", async (_case, typed, left) => {
     const { deps, calls } = pendingDeps();
-    useProductSearch.setState({ text: "89930021" });
+    document.body.innerHTML = '<input name="product-search">';
+    const field = document.querySelector("input") as HTMLInputElement;
     const adding = addProductToCart(product, "pos", { searchedText: "8991002101104" }, deps);
-    expect(useProductSearch.getState().text).toBe("89930021");
+    field.value = typed;
+    useProductSearch.setState({ text: typed });
     calls.detail[0].resolve(detailItem);
     calls.stock[0].resolve([]);
     await adding;
-    useProductSearch.setState({ text: "8991002101104" });
-    const again = addProductToCart(product, "pos", { searchedText: "8991002101104" }, deps);
+    expect([field.value, useProductSearch.getState().text]).toEqual([left, left]);
+    document.body.innerHTML = "";
+  });
+
+  it("a failed add empties the field too", async () => {
+    const { deps, calls } = pendingDeps();
+    const adding = addProductToCart(product, "pos", { searchedText: "8991002101104" }, deps);
+    calls.detail[0].reject(new Error("down"));
+    calls.stock[0].resolve([]);
+    await adding;
     expect(useProductSearch.getState().text).toBe("");
-    calls.detail[1].resolve(detailItem);
-    calls.stock[1].resolve([]);
-    await again;
   });
 
   it("in edit mode opens the editor once for the same code scanned twice, and adds nothing", async () => {

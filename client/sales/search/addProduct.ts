@@ -24,9 +24,9 @@ import {
 } from "../texts";
 import { useAddProductMode } from "./addProductMode";
 import { buildCartLine } from "./buildLine";
-import { focusAfterPick } from "./focus";
+import { focusAfterPick, productSearchField } from "./focus";
 import { markPick } from "./marks";
-import { clearResults, useProductSearch, type PickOrigin } from "./searchState";
+import { clearResults, resultsOpen, useProductSearch, type PickOrigin } from "./searchState";
 
 type OptionalId = Id | null | undefined;
 
@@ -39,6 +39,12 @@ export const addProductDeps = {
     correctCart(session, ids, warehouseId),
   /** The mode chosen in the settings, read at the moment of the pick. */
   mode: () => useAddProductMode.getState().mode,
+  /** Runs `work` once the frame showing the new line is painted. */
+  afterPaint: (work: () => void) => {
+    if (typeof requestAnimationFrame === "function") {
+      requestAnimationFrame(() => setTimeout(work, 0));
+    } else setTimeout(work, 0);
+  },
 };
 
 // Edit mode only: a product whose detail is on its way is not asked for again.
@@ -46,18 +52,35 @@ const fetching = new Set<string>();
 
 export interface PickOptions {
   /**
-   * The search text that found this product. The field is cleared only while
-   * it still shows that text: the characters of a next scan typed meanwhile stay.
+   * The search text that found this product. Only that text leaves the field:
+   * the characters of a next scan typed meanwhile stay.
    */
   searchedText?: string;
 }
 
+/**
+ * What the search field keeps once `searched` was picked from it: the rest
+ * typed after it, or null when the field holds something else by now.
+ */
+export function textAfterPick(current: string, searched: string | undefined): string | null {
+  if (searched === undefined || current === searched) return "";
+  if (searched !== "" && current.startsWith(searched)) return current.slice(searched.length);
+  return null;
+}
+
 function clearSearch(options: PickOptions): void {
-  const { text } = useProductSearch.getState();
-  if (options.searchedText === undefined || options.searchedText === text) {
-    setSearchTextHook("");
+  const field = productSearchField();
+  const rest = textAfterPick(
+    field?.value ?? useProductSearch.getState().text,
+    options.searchedText,
+  );
+  if (rest !== null) {
+    // Written straight into the field in this same task, so no key of a next
+    // scan can land between reading the field and emptying it.
+    if (field && field.value !== rest) field.value = rest;
+    setSearchTextHook(rest);
   }
-  clearResults();
+  if (resultsOpen()) clearResults();
 }
 
 // The search field's setter, which also tells the debounced search; set by it.
@@ -99,23 +122,29 @@ export async function addProductToCart(
     const customerId = readId(useWorkStore.getState().customer?.id);
     let answers: [unknown, unknown[], unknown[]];
     markPick("ruvel-product-requests-sent");
-    // The requests go out before the field is cleared: clearing makes the
-    // page render, and the answers should not wait for that.
     const requests = Promise.all([
       deps.getProductDetail(session, product.id, warehouseId, customerId),
       deps.getProductLastPrices(session, product.id, customerId).catch(() => []),
       deps.correctCart(session, [product.id], warehouseId),
     ]);
-    clearSearch(options);
+    if (resultsOpen()) clearResults();
+    // A direct add empties the field only after the new line is painted:
+    // changing a focused field costs the page a render that the answers and
+    // the line would otherwise wait behind.
+    if (mode === "edit") clearSearch(options);
     try {
       answers = await requests;
     } catch (failure) {
+      clearSearch(options);
       showToast(failureMessage(failure, PRODUCT_DETAIL_FAILED));
       return;
     }
     markPick("ruvel-product-requests-answered");
     // Another shop's product never lands in this cart.
-    if (currentSession()?.host !== session.host) return;
+    if (currentSession()?.host !== session.host) {
+      clearSearch(options);
+      return;
+    }
     const [detailAnswer, lastPrices, stockAnswer] = answers;
     const detail = decodeProductDetail(detailAnswer) ?? product;
     const line = buildCartLine({
@@ -133,6 +162,7 @@ export async function addProductToCart(
     const status = lineStatus(top);
     showToast(resultMessage(top.displayName, top.qty, status.exceed, status.belowCost));
     focusAfterPick(origin);
+    deps.afterPaint(() => clearSearch(options));
   } finally {
     if (mode === "edit") fetching.delete(key);
   }
