@@ -74,6 +74,21 @@ async function waitForCards(driver, timeout) {
   throw new Error("no catalogue cards");
 }
 
+/** Waits until the shown product count has stayed the same for two seconds. */
+async function waitForSteadyCount(driver, timeout) {
+  const count = () =>
+    driver.executeScript("return document.querySelector('.catalog-count')?.textContent ?? '';");
+  const started = Date.now();
+  let last = await count();
+  while (Date.now() - started < timeout) {
+    await sleep(2000);
+    const now = await count();
+    if (now === last) return;
+    last = now;
+  }
+  throw new Error("the catalogue kept growing");
+}
+
 /**
  * Waits until the catalogue's rows are stored in pages, written to the end, by
  * this run (an earlier shop's complete pages in the same profile do not count).
@@ -143,22 +158,37 @@ async function measure(products) {
       const painted = performance.getEntriesByName('ruvel-catalog-cache-painted')[0];
       return load && painted ? painted.startTime - load.startTime : null;`);
 
-    const keystrokes = [];
-    for (const character of ["e", "d", "i", "s", "i"]) {
-      keystrokes.push(await app.driver.executeAsyncScript(KEYSTROKE, character));
-      await sleep(150);
-    }
-    for (let index = 0; index < 5; index += 1) {
-      await app.driver.executeScript(
-        "document.querySelector('input[name=\"catalog-search\"]').focus(); document.execCommand('delete');",
-      );
-    }
+    // Keystrokes while the rest of the cached rows is still being read, then
+    // again once all of them are in.
+    const typeFilter = async () => {
+      const times = [];
+      for (const character of ["e", "d", "i", "s", "i"]) {
+        times.push(await app.driver.executeAsyncScript(KEYSTROKE, character));
+        await sleep(150);
+      }
+      for (let index = 0; index < 5; index += 1) {
+        await app.driver.executeScript(
+          "document.querySelector('input[name=\"catalog-search\"]').focus(); document.execCommand('delete');",
+        );
+      }
+      return times;
+    };
+    const keystrokesWhileReading = await typeFilter();
+    await waitForSteadyCount(app.driver, 180000);
+    const keystrokes = await typeFilter();
     await sleep(1000);
     const memory = webProcessMiB();
     const count = await app.driver.executeScript(
       "return document.querySelector('.catalog-count').textContent;",
     );
-    return { shopStartMs: shop.startMs, firstPaint, keystrokes, memory, count };
+    return {
+      shopStartMs: shop.startMs,
+      firstPaint,
+      keystrokesWhileReading,
+      keystrokes,
+      memory,
+      count,
+    };
   } finally {
     await app.stop();
     await shop.stop();
@@ -168,7 +198,8 @@ async function measure(products) {
 const line = (label, result) =>
   `${label.padEnd(18)} ${result.count.padStart(16)}  backend start ${result.shopStartMs.toFixed(0)} ms` +
   `  first paint from cache ${result.firstPaint?.toFixed(1)} ms` +
-  `  keystroke median ${median(result.keystrokes).toFixed(1)} ms (max ${Math.max(...result.keystrokes).toFixed(1)})` +
+  `  keystroke median ${median(result.keystrokes).toFixed(1)} ms (max ${Math.max(...result.keystrokes).toFixed(1)};` +
+  ` while the cache is still read ${median(result.keystrokesWhileReading).toFixed(1)} ms)` +
   `  web process ${result.memory.toFixed(0)} MiB`;
 console.log(line("demo assortment", await measure(0)));
 console.log(line(`${large} products`, await measure(large)));

@@ -99,9 +99,12 @@ function afterPaint(work: () => void) {
 let loaded = "";
 let loadCounter = 0;
 
-/** Cards for the first screen, read before anything else; then the rest in chunks. */
+/**
+ * Cards for the first screen, read before anything else; then the rest in
+ * chunks small enough that parsing one never holds a keystroke for long.
+ */
 export const FIRST_PAGE = 300;
-export const CHUNK = 2500;
+export const CHUNK = 1000;
 
 /** All rows of the warehouse in shown order; grows while the cache is read in chunks. */
 let entries: CatalogEntry[] = [];
