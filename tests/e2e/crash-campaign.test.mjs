@@ -1,8 +1,9 @@
 // Power cuts at random moments: the app is killed (SIGKILL) while the cashier scans and pays,
-// then started again. After every kill the local database passes SQLite's integrity check,
-// the restored cart is the last snapshot on disk, and paying it stores exactly one sale:
-// nothing lost, nothing doubled, stock moved once. RUVEL_CRASH_ROUNDS sets the length
-// (short by default), RUVEL_CRASH_SEED repeats a run.
+// then started again; in a round whose answer comes late (the first always does) the cut
+// falls after the sale is stored and before its answer. After every kill the local database
+// passes SQLite's integrity check, the restored cart is the last snapshot on disk, and paying
+// it stores exactly one sale: nothing lost, nothing doubled, stock moved once.
+// RUVEL_CRASH_ROUNDS sets the length (short by default), RUVEL_CRASH_SEED repeats a run.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -18,6 +19,9 @@ import { PaymentForm, backendCall } from "./checkout-support.mjs";
 const ROUNDS = Number(process.env.RUVEL_CRASH_ROUNDS ?? 5);
 const SEED = Number(process.env.RUVEL_CRASH_SEED ?? Math.floor(Math.random() * 2 ** 31));
 const PRODUCTS = [1, 2, 3];
+// How late a slow round's answer comes, and the latest cut after the sale is stored.
+const ANSWER_DELAY = 4000;
+const CUT_WINDOW = 2500;
 const databaseDir = join(process.env.XDG_CONFIG_HOME ?? "", "id.ruvel.PosDesktop");
 const databaseFile = join(databaseDir, "ruvel-pos.db");
 
@@ -116,21 +120,22 @@ describe("power cuts in the middle of sales", () => {
     const rand = random(SEED);
     let piecesSold = 0;
     let checkouts = 0;
+    let cutsBeforeAnswer = 0;
     for (let round = 0; round < ROUNDS; round += 1) {
       let cart = new CartPage(app.driver);
       let form = new PaymentForm(app.driver);
       const scans = 1 + Math.floor(rand() * 3);
-      const pays = rand() < 0.7;
+      const pays = rand() < 0.7 || round === 0;
       const killAfter = Math.floor(rand() * 5000);
+      const slow = pays && (rand() < 0.5 || round === 0);
       const salesBefore = await stored();
       const stockBefore = await stockTotal();
-      if (pays && rand() < 0.5) {
-        // The answer comes late, so the kill often falls between stored and answered.
+      if (slow) {
         await control(app, shop, "/__test/faults", {
           path: "/go-api/pos/sales",
           method: "POST",
           mode: "slow_after",
-          delay_ms: 4000,
+          delay_ms: ANSWER_DELAY,
         });
       }
       // The cashier works; the power goes at a random moment.
@@ -146,8 +151,22 @@ describe("power cuts in the middle of sales", () => {
         await form.waitOpen(true, 20000);
         await form.chord(Key.CONTROL, Key.ENTER);
       })().catch(() => undefined);
-      await sleep(killAfter);
+      let cutBeforeAnswer = false;
+      if (slow) {
+        // Stored, its answer still on the way: a retry under a new key would store it twice.
+        cutBeforeAnswer = await waitFor(
+          async () => (await stored()) > salesBefore,
+          20000,
+          "the sale stored",
+        )
+          .then(() => true)
+          .catch(() => false);
+        await sleep(Math.floor((killAfter * CUT_WINDOW) / 5000));
+      } else {
+        await sleep(killAfter);
+      }
       await killApp(app);
+      if (cutBeforeAnswer) cutsBeforeAnswer += 1;
       await work;
 
       // The file as the next start finds it.
@@ -179,13 +198,18 @@ describe("power cuts in the middle of sales", () => {
         assert.ok(piecesThisRound >= 1 && piecesThisRound <= scans, `round ${round}: stock`);
       }
       console.log(
-        `round ${round}: ${scans} scans, ${pays ? "paying" : "editing"}, cut at ${killAfter} ms; ` +
+        `round ${round}: ${scans} scans, ${pays ? "paying" : "editing"}, ` +
+          `${cutBeforeAnswer ? "cut before the answer" : `cut at ${killAfter} ms`}; ` +
           `restored ${restored.length} lines; ${salesThisRound} sale`,
       );
       checkouts += salesThisRound;
       piecesSold += piecesThisRound;
     }
-    console.log(`crash campaign: ${checkouts} sales, ${piecesSold} pieces over ${ROUNDS} cuts`);
+    console.log(
+      `crash campaign: ${checkouts} sales, ${piecesSold} pieces over ${ROUNDS} cuts, ` +
+        `${cutsBeforeAnswer} between a stored sale and its answer`,
+    );
+    assert.ok(cutsBeforeAnswer > 0, "no cut fell between a stored sale and its answer");
     assert.deepEqual(
       readdirSync(databaseDir).filter((name) => name.includes(".damaged-")),
       [],
