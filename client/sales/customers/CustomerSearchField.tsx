@@ -5,7 +5,9 @@ import { useWorkStore } from "../../core/state/work";
 import { CUSTOMER_SEARCH_HINT, CUSTOMER_SEARCH_PLACEHOLDER } from "../../core/texts";
 import {
   chooseCustomer,
+  leaveCustomerSearch,
   moveCustomerHighlight,
+  returnToCustomerSearch,
   typeCustomerText,
   useCustomerSearch,
 } from "./customerSearch";
@@ -51,6 +53,8 @@ export function CustomerSearchField() {
           value={chosen ? customerDisplayName(chosen) : text}
           onChange={(event) => typeCustomerText(event.target.value)}
           onKeyDown={onKeyDown}
+          onBlur={leaveCustomerSearch}
+          onFocus={returnToCustomerSearch}
           aria-expanded={results.length > 0}
           aria-controls="customer-search-results"
         />

@@ -109,6 +109,22 @@ export function resetCustomer(): void {
   document.querySelector<HTMLInputElement>(CUSTOMER_SEARCH_SELECTOR)?.focus();
 }
 
+/**
+ * Focus left the customer field (F1, Tab, a click elsewhere): the drop-down
+ * closes and an answer still on its way is dropped, so it cannot reopen the
+ * list under a field nobody types in. The typed text stays.
+ */
+export function leaveCustomerSearch(): void {
+  active?.cancel();
+  clearResults();
+}
+
+/** Focus came back to the field with text still typed: search it again. */
+export function returnToCustomerSearch(): void {
+  if (useWorkStore.getState().customer) return;
+  active?.input(useCustomerSearch.getState().text);
+}
+
 /** After a created customer was chosen. */
 export function clearCustomerSearch(): void {
   clearSearch();

@@ -13,7 +13,14 @@ import {
   validateFields,
   type CustomerFields,
 } from "./customerForm";
-import { createCustomerSearch, typeCustomerText, useCustomerSearch } from "./customerSearch";
+import {
+  createCustomerSearch,
+  leaveCustomerSearch,
+  returnToCustomerSearch,
+  startCustomerSearch,
+  typeCustomerText,
+  useCustomerSearch,
+} from "./customerSearch";
 import { updateCustomerNumber } from "./customerPhone";
 import { resetToDefaultCustomer } from "./defaultCustomer";
 import { isValidPhone, normalizePhone } from "./phone";
@@ -242,6 +249,55 @@ describe("the customer search", () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(useCustomerSearch.getState().results).toEqual([]);
     expect(calls).toEqual(["bu", "bud"]);
+  });
+});
+
+describe("the customer list when the focus leaves the field", () => {
+  it("closes the list, drops an answer still on its way, and searches the kept text on return", async () => {
+    vi.useFakeTimers();
+    const calls: string[] = [];
+    const answers: Array<(rows: unknown[]) => void> = [];
+    const stop = startCustomerSearch({
+      searchCustomers: (_s, term) => {
+        calls.push(term);
+        return new Promise((resolve) => answers.push(resolve));
+      },
+    });
+    try {
+      typeCustomerText("war");
+      await vi.advanceTimersByTimeAsync(180);
+      answers[0]([{ id: 1, name: "Warung Bu Sri" }]);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(useCustomerSearch.getState().results).toHaveLength(1);
+
+      leaveCustomerSearch();
+      expect(useCustomerSearch.getState().results).toEqual([]);
+      expect(useCustomerSearch.getState().text).toBe("war");
+
+      // Typed, then left before the answer came: it must not open the list.
+      typeCustomerText("waru");
+      await vi.advanceTimersByTimeAsync(180);
+      leaveCustomerSearch();
+      answers[1]([{ id: 1, name: "Warung Bu Sri" }]);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(useCustomerSearch.getState().results).toEqual([]);
+
+      returnToCustomerSearch();
+      await vi.advanceTimersByTimeAsync(180);
+      expect(calls).toEqual(["war", "waru", "waru"]);
+      answers[2]([{ id: 1, name: "Warung Bu Sri" }]);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(useCustomerSearch.getState().results).toHaveLength(1);
+
+      // With a customer chosen the field shows its name: nothing to search.
+      leaveCustomerSearch();
+      useWorkStore.setState({ customer: { id: 1, name: "Warung Bu Sri" } });
+      returnToCustomerSearch();
+      await vi.advanceTimersByTimeAsync(500);
+      expect(calls).toHaveLength(3);
+    } finally {
+      stop();
+    }
   });
 });
 
