@@ -18,6 +18,9 @@ struct AppState {
   bool automation = false;
   GtkWindow* window = nullptr;  // the window "main"
   WebKitWebView* view = nullptr;
+  // Owned until the main loop has ended: a web driver's session lives in it and may still
+  // answer after the window it closed is gone.
+  WebKitWebContext* web_context = nullptr;
   std::string setup_failure;  // set when the setup hook failed: fatal
   bool restart_requested = false;
   std::vector<std::string> arguments;  // this process's own argv

@@ -119,6 +119,7 @@ int run_application(int argc, char** argv) {
     return fail_start(description);
   }
   const int status = g_application_run(G_APPLICATION(state.app), argc, argv);
+  g_clear_object(&state.web_context);
   g_object_unref(state.app);
   if (!state.setup_failure.empty()) return fail_start(state.setup_failure);
   if (state.restart_requested) restart(state);

@@ -172,7 +172,7 @@ void create_main_window(AppState& state) {
       settings, "is-controlled-by-automation", state.automation ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   g_object_unref(content);
-  g_object_unref(context);
+  state.web_context = context;
   g_signal_connect(state.view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
   g_signal_connect(state.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   // WebDriver closes the window through the view.
