@@ -4,11 +4,24 @@
 // RUVEL_FUZZ_SEED repeats one.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { processes, startApp } from "./harness.mjs";
+import { mkdtempSync, readdirSync, readFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { processes, startApp, waitFor } from "./harness.mjs";
 
 const calls = Number(process.env.RUVEL_FUZZ_CALLS ?? 3000);
 const seed = Number(process.env.RUVEL_FUZZ_SEED ?? Math.floor(Math.random() * 2 ** 31));
 const BATCH = 500;
+// Under a sanitizer build (the opt-in long run) the reports go to files here, so a fault at
+// any moment, the window's teardown included, fails the run instead of only reaching the log.
+const sanitized = Boolean(process.env.ASAN_OPTIONS || process.env.UBSAN_OPTIONS);
+const reportDir = sanitized ? mkdtempSync(join(tmpdir(), "ruvel-fuzz-reports-")) : null;
+const sanitizerEnv = sanitized
+  ? {
+      ASAN_OPTIONS: `${process.env.ASAN_OPTIONS ?? ""}:log_path=${reportDir}/asan`,
+      UBSAN_OPTIONS: `${process.env.UBSAN_OPTIONS ?? ""}:log_path=${reportDir}/ubsan`,
+    }
+  : {};
 // A long run prints where it is every this many calls.
 const PROGRESS_EVERY = 5000;
 
@@ -157,15 +170,34 @@ describe("the command bridge under random calls from the page", () => {
   let hostPid;
   before(async () => {
     // A GLib critical (an argument that got past its check) ends the host, so it counts as a crash.
-    app = await startApp({ env: { G_DEBUG: "fatal-criticals" } });
+    app = await startApp({ env: { G_DEBUG: "fatal-criticals", ...sanitizerEnv } });
     await app.driver.manage().setTimeouts({ script: 600000 });
+    // Our driver's own child: other tests may run hosts on this machine at the same time.
     hostPid = processes().find(
       (entry) =>
-        entry.cmdline[0]?.endsWith("ruvel-pos-desktop") && entry.cmdline.includes("--automation"),
+        entry.ppid === app.driverPid &&
+        entry.cmdline[0]?.endsWith("ruvel-pos-desktop") &&
+        entry.cmdline.includes("--automation"),
     )?.pid;
     assert.ok(hostPid, "the host process was not found");
   });
-  after(async () => app?.stop());
+  after(async () => {
+    try {
+      await app?.stop();
+    } finally {
+      if (sanitized && hostPid !== undefined) {
+        await waitFor(
+          () => !processes().some((entry) => entry.pid === hostPid),
+          30000,
+          "the host's end",
+        );
+        const reports = readdirSync(reportDir).map((name) =>
+          readFileSync(join(reportDir, name), "utf8"),
+        );
+        assert.equal(reports.length, 0, `sanitizer reports:\n${reports.join("\n")}`);
+      }
+    }
+  });
 
   it(`survives ${calls} calls (seed ${seed}) and answers afterwards`, async () => {
     console.log(`bridge fuzz: seed ${seed}, ${calls} calls`);
