@@ -7,6 +7,7 @@ import {
   filterCatalog,
   moveInGrid,
   prepareCatalog,
+  productWithCode,
   rankOf,
   type GridKey,
 } from "./catalogueModel";
@@ -47,6 +48,26 @@ describe("rank and order", () => {
       "not a row",
     ];
     expect(prepareCatalog(rows).map((entry) => entry.row.id)).toEqual([7, 3, 6, 2, 5, 4, 1, "8"]);
+  });
+});
+
+describe("a scanned code the catalogue knows", () => {
+  const entries = prepareCatalog([
+    { id: 11, code: "IDM01", barcode: "8991002101104" },
+    { id: 11, code: "IDM01", barcode: "8991002101111" },
+    { id: 12, code: "TEH02", barcode: "8886008101053" },
+    { id: 13, code: "SAMA", barcode: "555" },
+    { id: 14, code: "555", barcode: null },
+  ]);
+  it.each([
+    ["a unit barcode", "8991002101111", 11],
+    ["a product code, on several unit rows", "IDM01", 11],
+    ["with spaces around", " 8886008101053 ", 12],
+    ["the barcode of one and the code of another", "555", null],
+    ["part of a code", "89910021", null],
+    ["nothing", "  ", null],
+  ])("%s", (_case, code, id) => {
+    expect(productWithCode(entries, code)).toBe(id);
   });
 });
 

@@ -93,3 +93,20 @@ export function cardLetter(row: Record<string, unknown>): string {
   const name = textOf(row.name) || textOf(row.product_name) || "P";
   return name.charAt(0).toUpperCase();
 }
+
+/**
+ * The one product whose unit barcode or product code is exactly `code`, or
+ * null when none or several are: a scan the catalogue already knows.
+ */
+export function productWithCode(entries: readonly CatalogEntry[], code: string): number | null {
+  const term = code.trim();
+  if (term === "") return null;
+  let found: number | null = null;
+  for (const entry of entries) {
+    const { barcode, code: productCode } = entry.row;
+    if (String(barcode ?? "") !== term && String(productCode ?? "") !== term) continue;
+    if (found !== null && found !== entry.id) return null;
+    found = entry.id;
+  }
+  return found;
+}

@@ -7,7 +7,7 @@ import { useSessionStore } from "../../core/state/session";
 import { useWorkStore } from "../../core/state/work";
 import { useCartUi } from "../cart/cartState";
 import { closeLineEditor, useLineEditor } from "../editor/editorState";
-import { addProductDeps, addProductToCart } from "./addProduct";
+import { addProductDeps, addProductToCart, askProductAhead } from "./addProduct";
 import { useProductSearch } from "./searchState";
 
 function deferred<T>() {
@@ -195,6 +195,25 @@ describe("adding a product", () => {
     calls.stock[0].resolve([]);
     await adding;
     expect(useProductSearch.getState().text).toBe("");
+  });
+
+  it.each([
+    ["uses them when they are this pick's", () => {}, 1],
+    [
+      "asks again when the customer changed meanwhile",
+      () => useWorkStore.setState({ customer: { id: 6 } }),
+      2,
+    ],
+  ])("answers asked ahead of the search: %s", async (_case, meanwhile, asked) => {
+    const { deps, calls } = pendingDeps();
+    const ahead = askProductAhead(11, deps);
+    meanwhile();
+    const adding = addProductToCart(product, "pos", { ahead }, deps);
+    expect(calls.detail).toHaveLength(asked);
+    for (const answer of calls.detail) answer.resolve(detailItem);
+    for (const answer of calls.stock) answer.resolve(stockRows(100));
+    await adding;
+    expect(useWorkStore.getState().cart).toHaveLength(1);
   });
 
   it("in edit mode opens the editor once for the same code scanned twice, and adds nothing", async () => {

@@ -50,12 +50,51 @@ export const addProductDeps = {
 // Edit mode only: a product whose detail is on its way is not asked for again.
 const fetching = new Set<string>();
 
+type ProductAnswers = [unknown, unknown[], unknown[]];
+
+/** Detail, last prices and stock of one product, asked together. */
+export interface ProductRequests {
+  /** Whom and what they were asked for: a pick uses them only when it matches. */
+  key: string;
+  answers: Promise<ProductAnswers>;
+}
+
+function requestKey(host: string, id: Id, warehouseId: OptionalId, customerId: OptionalId) {
+  return JSON.stringify([host, String(id), warehouseId ?? null, customerId ?? null]);
+}
+
+function askProduct(session: Session, id: Id, deps: typeof addProductDeps): ProductRequests {
+  const warehouseId = useConfigStore.getState().warehouseId || null;
+  const customerId = readId(useWorkStore.getState().customer?.id);
+  const answers: Promise<ProductAnswers> = Promise.all([
+    deps.getProductDetail(session, id, warehouseId, customerId),
+    deps.getProductLastPrices(session, id, customerId).catch(() => []),
+    deps.correctCart(session, [id], warehouseId),
+  ]);
+  return { key: requestKey(session.host, id, warehouseId, customerId), answers };
+}
+
+/**
+ * Asks for a product's answers before the search has confirmed the pick
+ * (a scanned code the catalogue already knows), so both travel at once.
+ */
+export function askProductAhead(id: Id, deps = addProductDeps): ProductRequests | null {
+  const session = currentSession();
+  if (!session) return null;
+  const asked = askProduct(session, id, deps);
+  // The pick may never come; a failure nobody waits for is no error.
+  asked.answers.catch(() => undefined);
+  return asked;
+}
+
 export interface PickOptions {
   /**
    * The search text that found this product. Only that text leaves the field:
    * the characters of a next scan typed meanwhile stay.
    */
   searchedText?: string;
+  /** Answers already asked for while the search ran; used when they are this pick's. */
+  ahead?: ProductRequests | null;
 }
 
 /**
@@ -118,15 +157,15 @@ export async function addProductToCart(
     fetching.add(key);
   }
   try {
+    let answers: ProductAnswers;
+    markPick("ruvel-product-requests-sent");
     const warehouseId = useConfigStore.getState().warehouseId || null;
     const customerId = readId(useWorkStore.getState().customer?.id);
-    let answers: [unknown, unknown[], unknown[]];
-    markPick("ruvel-product-requests-sent");
-    const requests = Promise.all([
-      deps.getProductDetail(session, product.id, warehouseId, customerId),
-      deps.getProductLastPrices(session, product.id, customerId).catch(() => []),
-      deps.correctCart(session, [product.id], warehouseId),
-    ]);
+    const { ahead } = options;
+    const requests =
+      ahead && ahead.key === requestKey(session.host, product.id, warehouseId, customerId)
+        ? ahead.answers
+        : askProduct(session, product.id, deps).answers;
     if (resultsOpen()) clearResults();
     // A direct add empties the field only after the new line is painted:
     // changing a focused field costs the page a render that the answers and

@@ -20,6 +20,9 @@ const mieSedaap = { id: 2, name: "Mie Sedaap" };
 
 let answers: Array<ReturnType<typeof deferred<unknown[]>>>;
 let added: Array<[ProductRow, string]>;
+let aheadGiven: unknown[];
+/** Codes the local catalogue knows, by product id. */
+let known: Record<string, number>;
 let search: ReturnType<typeof createProductSearch>;
 const searchProducts = vi.fn((...args: [unknown, string, unknown, unknown]) => {
   void args;
@@ -32,12 +35,19 @@ beforeEach(() => {
   vi.useFakeTimers();
   answers = [];
   added = [];
+  aheadGiven = [];
+  known = {};
   searchProducts.mockClear();
   useSessionStore.setState({ session: { host: "https://toko.id", token: "t" } });
   useProductSearch.setState({ text: "", results: [], highlight: 0 });
   search = createProductSearch({
     searchProducts,
-    addProduct: (product, text) => added.push([product, text]),
+    addProduct: (product, text, ahead) => {
+      added.push([product, text]);
+      aheadGiven.push(ahead);
+    },
+    knownProduct: (code) => known[code] ?? null,
+    askAhead: (id) => ({ key: `asked ${id}`, answers: new Promise(() => {}) }),
   });
 });
 afterEach(() => {
@@ -115,4 +125,19 @@ describe("the product search field", () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(useChromeStore.getState().toast.message).toBe("Koneksi API gagal: timeout");
   });
+
+  it.each([
+    ["a code the catalogue knows", { "8991002101104": 1 }, "asked 1"],
+    ["a code it does not know", {}, null],
+  ])(
+    "with %s, the product's answers are asked for with the search",
+    async (_case, codes, asked) => {
+      known = codes;
+      await type("8991002101104");
+      await vi.advanceTimersByTimeAsync(100);
+      answers[0].resolve([indomie]);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(aheadGiven).toEqual([asked === null ? null : expect.objectContaining({ key: asked })]);
+    },
+  );
 });

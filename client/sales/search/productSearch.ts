@@ -10,7 +10,14 @@ import { useSessionStore } from "../../core/state/session";
 import { useWorkStore } from "../../core/state/work";
 import { failureMessage } from "../../core/texts";
 import { SEARCH_FAILED } from "../texts";
-import { addProductToCart, setSearchTextSetter } from "./addProduct";
+import { productWithCode } from "../catalogue/catalogueModel";
+import { useCatalogue } from "../catalogue/catalogueState";
+import {
+  addProductToCart,
+  askProductAhead,
+  setSearchTextSetter,
+  type ProductRequests,
+} from "./addProduct";
 import { markPick } from "./marks";
 import { clearResults, useProductSearch } from "./searchState";
 
@@ -25,14 +32,20 @@ export interface ProductSearchDeps {
     warehouseId: OptionalId,
     customerId: OptionalId,
   ): Promise<unknown[]>;
-  addProduct(product: ProductRow, searchedText: string): void;
+  addProduct(product: ProductRow, searchedText: string, ahead: ProductRequests | null): void;
+  /** The product the local catalogue knows by exactly this code, if just one. */
+  knownProduct(code: string): number | null;
+  askAhead(id: number): ProductRequests | null;
   timers?: Pick<typeof globalThis, "setTimeout" | "clearTimeout">;
 }
 
 export const productSearchDeps: ProductSearchDeps = {
   searchProducts: (session, term, warehouseId, customerId) =>
     searchProducts(session, term, warehouseId, customerId),
-  addProduct: (product, searchedText) => void addProductToCart(product, "pos", { searchedText }),
+  addProduct: (product, searchedText, ahead) =>
+    void addProductToCart(product, "pos", { searchedText, ahead }),
+  knownProduct: (code) => productWithCode(useCatalogue.getState().entries, code),
+  askAhead: (id) => askProductAhead(id),
 };
 
 /**
@@ -41,6 +54,9 @@ export const productSearchDeps: ProductSearchDeps = {
  * once, so a wedge scanner needs no Enter.
  */
 export function createProductSearch(deps: ProductSearchDeps = productSearchDeps): DebouncedSearch {
+  // A scan the catalogue knows has its product's answers asked for together
+  // with the search, instead of after it.
+  let ahead: { text: string; requests: ProductRequests | null } | null = null;
   return debouncedSearch<unknown[]>({
     delayMs: SEARCH_DELAY_MS,
     timers: deps.timers,
@@ -50,13 +66,18 @@ export function createProductSearch(deps: ProductSearchDeps = productSearchDeps)
       const warehouseId = useConfigStore.getState().warehouseId || null;
       const customerId = readId(useWorkStore.getState().customer?.id);
       markPick("ruvel-search-sent");
-      return deps.searchProducts(session, text, warehouseId, customerId);
+      const searching = deps.searchProducts(session, text, warehouseId, customerId);
+      const known = deps.knownProduct(text);
+      ahead = { text, requests: known === null ? null : deps.askAhead(known) };
+      return searching;
     },
     onResult: (answer, text) => {
       markPick("ruvel-search-answered");
       const rows = decodeProductRows(answer);
+      const asked = ahead?.text === text ? ahead.requests : null;
+      ahead = null;
       if (rows.length === 1) {
-        deps.addProduct(rows[0], text);
+        deps.addProduct(rows[0], text, asked);
         return;
       }
       useProductSearch.setState({ results: rows, highlight: 0 });
