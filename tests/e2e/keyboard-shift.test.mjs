@@ -1,18 +1,36 @@
 // A shift run from the keyboard alone in the real window (no clicks after
 // sign-in): the register opened with Enter, three wedge scans, F2 for a
-// customer, F6 to change a unit, F10 with quick cash and Ctrl+Enter, F7 hold
-// and F8 recall, F11 and the register closed with Enter. Then the layering of
-// Escape, a held Enter, function keys under a dialog, F1 from the customer
-// field, and Ctrl+= / Ctrl+- that change the quantity and never zoom.
+// customer, F6 to change a unit, F10 with Alt+1 and Alt+9 quick cash and
+// Ctrl+Enter, the receipt at the ESC/POS emulator, F7 hold and F8 recall paid
+// in part with a due date, F4 and Ctrl+B for the rest, F9 an expense, F11 and
+// the register closed with Enter, its summary at the emulator. Then the
+// layering of Escape, a held Enter, function keys under a dialog, F1 from the
+// customer field, and Ctrl+= / Ctrl+- that change the quantity and never zoom.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { CashierScreen, certificateDir, saveScreenshot, startBackend } from "./frame-support.mjs";
+import {
+  CashierScreen,
+  artifactsDir,
+  certificateDir,
+  saveScreenshot,
+  startBackend,
+} from "./frame-support.mjs";
 import { CartPage, control, demoBarcode } from "./cart-support.mjs";
 import { startSignedIn } from "./fresh-sign-in.mjs";
-import { PaymentForm, backendCall, rupiahDigits, saleRequests } from "./checkout-support.mjs";
+import {
+  PaymentForm,
+  backendCall,
+  rupiahDigits,
+  saleRequests,
+  storedSales,
+} from "./checkout-support.mjs";
+import { EMULATOR_PRINTER, emulatorJobs, startEmulator } from "./emulator-support.mjs";
+import { localDate, requestsTo } from "./history-support.mjs";
+import { rasterOf } from "./receipt-image.mjs";
 
 const missingCertificate = !existsSync(join(certificateDir(), "server.crt"));
 const css = By.css;
@@ -28,6 +46,8 @@ describe(
     let driver;
     let cart;
     let form;
+    let emulator;
+    let out;
 
     const present = async (selector) => (await driver.findElements(css(selector))).length > 0;
     const dialog = (testId) => `[data-testid="${testId}"]`;
@@ -51,23 +71,60 @@ describe(
     const focusedName = () => cart.focusedName();
     const sales = async () => (await saleRequests(app, shop)).filter((r) => r.form.suspend !== "1");
     const holds = async () => (await saleRequests(app, shop)).filter((r) => r.form.suspend === "1");
+    const keyOf = (request) =>
+      request.headers["idempotency-key"] ?? request.headers["Idempotency-Key"];
+    const jobs = () => emulatorJobs(out).map((job) => job.bytes);
+    const toast = () =>
+      driver.executeScript(
+        "return document.querySelector('[data-testid=\"toast\"]')?.textContent ?? ''",
+      );
+
+    /** The emulator's jobs after the first `before`, once one came and no second follows. */
+    async function newJobs(before) {
+      await waitFor(async () => jobs().length > before, "a job at the emulator", 30000);
+      await driver.sleep(1000);
+      return jobs().slice(before);
+    }
+
+    /** Records the text of every sale receipt and register summary laid out for printing. */
+    async function watchPrints() {
+      await driver.executeScript(`
+        window.__printed = [];
+        new MutationObserver((changes) => {
+          for (const change of changes) {
+            for (const node of change.addedNodes) {
+              if (node.tagName !== 'IFRAME') continue;
+              const seen = () => {
+                const block = node.contentDocument?.querySelector('.receipt, .summary-receipt');
+                if (block) window.__printed.push(block.innerText);
+                return !!block;
+              };
+              if (!seen()) setTimeout(seen, 0);
+            }
+          }
+        }).observe(document.body, { childList: true });`);
+    }
+    const printedTexts = () => driver.executeScript("return window.__printed");
 
     /** Enter held down: one press, then key repeats every 35 ms to whatever has the focus. */
-    async function holdEnter() {
-      await driver.executeAsyncScript(`
-        const done = arguments[0];
+    async function holdEnter(presses = 12) {
+      await driver.executeAsyncScript(
+        `
+        const [presses, done] = arguments;
         let count = 0;
         const send = () => {
           document.activeElement.dispatchEvent(new KeyboardEvent('keydown', {
             key: 'Enter', repeat: count > 0, bubbles: true, cancelable: true,
           }));
           count += 1;
-          if (count < 12) setTimeout(send, 35); else done();
+          if (count < presses) setTimeout(send, 35); else done();
         };
-        send();`);
+        send();`,
+        presses,
+      );
     }
 
-    /** Pays the whole cart with 100K quick-cash presses and Ctrl+Enter. */
+    /** Pays the whole cart with quick cash (Alt+1 once, then Alt+9) and Ctrl+Enter. */
     async function payWithQuickCash() {
       const before = (await sales()).length;
       await keys(Key.F10);
@@ -75,8 +132,11 @@ describe(
       await waitFor(async () => rupiahDigits(await form.amount()) > 0, "a pre-filled total");
       const total = rupiahDigits(await form.amount());
       // The first press replaces the pre-filled total, each further one adds.
-      for (let paid = 0; paid < total; paid += 100000) await chord(Key.ALT, "9");
+      await chord(Key.ALT, "1");
+      await waitFor(async () => rupiahDigits(await form.amount()) === 500, "500 from Alt+1");
+      for (let paid = 500; paid < total; paid += 100000) await chord(Key.ALT, "9");
       await waitFor(async () => rupiahDigits(await form.amount()) >= total, "enough cash");
+      assert.equal(rupiahDigits(await form.amount()) % 100000, 500);
       await chord(Key.CONTROL, Key.ENTER);
       await form.waitOpen(false);
       await cart.waitForRows((rows) => rows.length === 0, "an empty cart", 20000);
@@ -88,8 +148,16 @@ describe(
 
     before(async () => {
       shop = await startBackend();
+      out = mkdtempSync(join(tmpdir(), "ruvel-e2e-keyboard-"));
+      emulator = await startEmulator(out);
       app = await startSignedIn(shop, "keyboard-sign-in", { register: false });
       driver = app.driver;
+      // The receipt printer as the settings panel stores it.
+      await driver.executeScript(
+        "localStorage.setItem('ruvel-printer', arguments[0]);",
+        EMULATOR_PRINTER,
+      );
+      await watchPrints();
       cart = new CartPage(driver);
       form = new PaymentForm(driver);
       for (const product of [1, 2, 3]) {
@@ -103,6 +171,8 @@ describe(
     after(async () => {
       await app?.stop();
       await shop?.stop();
+      await emulator?.stop();
+      if (out) rmSync(out, { recursive: true, force: true });
     });
 
     it("runs a shift without the mouse", async () => {
@@ -146,11 +216,29 @@ describe(
       await cart.waitForRows((found) => found[0].detail !== detail, "another unit");
       assert.equal(await focusedName(), "product-search");
 
+      // Paid in full: the receipt goes to the emulator as one raster job.
+      let before = jobs().length;
       const sale = await payWithQuickCash();
       assert.equal(sale.form.payment_status, "paid");
       assert.equal(await focusedName(), "product-search");
+      const [paidSale] = await storedSales(app, shop, keyOf(sale));
+      let printed = await newJobs(before);
+      assert.equal(printed.length, 1, "one receipt for one sale");
+      assert.equal(rasterOf(printed[0]).width, 384);
+      await waitFor(async () => /berhasil dikirim ke printer/.test(await toast()), "printed");
+      const receipt = (await printedTexts()).at(-1) ?? "";
+      assert.ok(receipt.includes(paidSale.reference_no), receipt);
+      assert.match(receipt, /Kembalian/);
+      const previews = readdirSync(out).filter((name) => name.endsWith(".png"));
+      assert.equal(previews.length, 1, "the emulator's preview of the receipt");
+      mkdirSync(artifactsDir, { recursive: true });
+      copyFileSync(join(out, previews[0]), join(artifactsDir, "keyboard-receipt-preview.png"));
 
-      // F7 holds with Enter, F8 recalls the order with Enter, and it is paid.
+      // F7 holds with Enter, F8 recalls the order with Enter, and it is paid in part.
+      await keys(Key.F2, "bu sri");
+      await waitShown('[data-testid="customer-results"] li');
+      await keys(Key.ENTER);
+      await waitFor(async () => (await focusedName()) === "product-search", "focus back after F2");
       await cart.scan(pieces(1));
       await cart.waitForRows((found) => found.length === 1, "a line to hold");
       const heldBefore = (await holds()).length;
@@ -164,7 +252,117 @@ describe(
       await keys(Key.ENTER);
       await cart.waitForRows((found) => found.length === 1, "the recalled line", 20000);
       await waitShown(dialog("open-orders"), false);
-      await payWithQuickCash();
+
+      // Alt+0 empties the cash row, Alt+2 puts 1000 in it; the rest is owed by the due date.
+      const salesBefore = (await sales()).length;
+      await keys(Key.F10);
+      await form.waitOpen();
+      await waitFor(async () => rupiahDigits(await form.amount()) > 1000, "a pre-filled total");
+      await chord(Key.ALT, "0");
+      await waitFor(async () => rupiahDigits(await form.amount()) === 0, "an empty cash row");
+      await chord(Key.ALT, "2");
+      await waitFor(async () => rupiahDigits(await form.amount()) === 1000, "1000 from Alt+2");
+      await waitShown('input[name="due-date"]');
+      await saveScreenshot(driver, "keyboard-payment-partial");
+      before = jobs().length;
+      await chord(Key.CONTROL, Key.ENTER);
+      await form.waitOpen(false, 30000);
+      await cart.waitForRows((found) => found.length === 0, "an empty cart", 20000);
+      const partial = (await sales()).slice(salesBefore);
+      assert.equal(partial.length, 1);
+      assert.equal(partial[0].status, 200);
+      assert.equal(partial[0].form.payment_status, "partial");
+      assert.equal(partial[0].form.paid, "1000");
+      assert.ok(partial[0].form.delete_id, "the recalled order goes with the sale");
+      // Warung Bu Sri pays within 14 days.
+      assert.equal(partial[0].form.due_date, localDate(14));
+      const [owed] = await storedSales(app, shop, keyOf(partial[0]));
+      assert.equal(owed.payment_status, "partial");
+      printed = await newJobs(before);
+      assert.equal(printed.length, 1, "one receipt for the partial sale");
+      assert.match((await printedTexts()).at(-1) ?? "", /Jatuh tempo:/);
+
+      // F4: the sales list, the sale found by its reference, Enter opens it, Ctrl+B pays the rest.
+      await keys(Key.F4);
+      await waitShown('[data-testid="sales-panel"]');
+      await waitFor(async () => (await focusedName()) === "sales-search", "focus on the search");
+      await keys(owed.reference_no);
+      const row = `.sale-row[data-sale-id="${owed.id}"]`;
+      await waitShown(row, true, 20000);
+      await waitFor(
+        async () => (await driver.findElements(css(".sale-row"))).length === 1,
+        "only that sale listed",
+      );
+      await keys(Key.ENTER);
+      await waitShown(dialog("sale-detail"));
+      await waitFor(
+        async () =>
+          (await driver.findElement(css(dialog("sale-detail"))).getText()).includes(
+            owed.reference_no,
+          ),
+        "the sale's detail",
+      );
+      await chord(Key.CONTROL, "b");
+      await waitShown(dialog("later-payment"));
+      const rest = Number(owed.grand_total) - 1000;
+      await waitFor(
+        async () =>
+          (await driver.executeScript(
+            "const f = document.querySelector('input[name=\"later-amount\"]'); return f === document.activeElement ? f.value : '';",
+          )) !== "",
+        "the amount field focused and filled",
+      );
+      assert.equal(
+        rupiahDigits(
+          await driver.findElement(css('input[name="later-amount"]')).getAttribute("value"),
+        ),
+        rest,
+      );
+      await keys(Key.ENTER);
+      await waitShown(dialog("later-payment"), false, 20000);
+      const payments = await requestsTo(app, shop, `/go-api/sales/${owed.id}/payments`, "POST");
+      assert.equal(payments.length, 1);
+      assert.equal(payments[0].status, 200);
+      assert.equal(Number(payments[0].form["amount-paid"]), rest);
+      assert.equal(payments[0].form.paid_by.toLowerCase(), "cash");
+      const [settled] = await storedSales(app, shop, keyOf(partial[0]));
+      assert.equal(settled.payment_status, "paid");
+      // Escape closes the detail, a second one the panel.
+      await keys(Key.ESCAPE);
+      await waitShown(dialog("sale-detail"), false);
+      await keys(Key.ESCAPE);
+      await waitShown('[data-testid="sales-panel"]', false);
+
+      // F9: an electricity bill typed in, its category chosen with the arrows, Enter saves.
+      await keys(Key.F9);
+      await waitShown(dialog("expense-form"));
+      await waitFor(async () => (await focusedName()) === "expense-amount", "focus on the amount");
+      await keys("25000");
+      // Back over the warehouse to the category, then the arrows to "Listrik" (not wages).
+      await waitShown('select[name="expense-category"] option[value="2"]');
+      await driver
+        .actions()
+        .keyDown(Key.SHIFT)
+        .sendKeys(Key.TAB, Key.TAB)
+        .keyUp(Key.SHIFT)
+        .perform();
+      assert.equal(await focusedName(), "expense-category");
+      const category = () =>
+        driver.findElement(css('select[name="expense-category"]')).getAttribute("value");
+      for (let step = 0; step < 10 && (await category()) !== "2"; step += 1) {
+        await keys(Number((await category()) || 0) > 2 ? Key.ARROW_UP : Key.ARROW_DOWN);
+      }
+      assert.equal(await category(), "2");
+      await waitShown('textarea[name="expense-note"]');
+      await keys(Key.TAB, Key.TAB);
+      assert.equal(await focusedName(), "expense-amount");
+      await keys(Key.ENTER);
+      await waitShown(dialog("expense-form"), false, 20000);
+      const expenses = await requestsTo(app, shop, "/go-api/expenses", "POST");
+      assert.equal(expenses.length, 1);
+      assert.equal(expenses[0].status, 200);
+      assert.equal(expenses[0].form.amount, "25000");
+      assert.equal(expenses[0].form.category_id, "2");
 
       // F11 and Tutup Kasir reached with Tab; Enter closes the register.
       await keys(Key.F11);
@@ -184,6 +382,7 @@ describe(
       await keys(Key.ENTER);
       await waitShown('input[name="register-close-cash"]', true, 20000);
       await chord(Key.CONTROL, "a");
+      before = jobs().length;
       await keys("150000", Key.ENTER);
       const closes = async () =>
         (
@@ -199,6 +398,15 @@ describe(
         "a closed register",
         30000,
       );
+      // The summary is printed: one raster job, with the expense among the figures.
+      printed = await newJobs(before);
+      assert.equal(printed.length, 1, "one summary for one close");
+      assert.equal(rasterOf(printed[0]).width, 384);
+      const summary = (await printedTexts()).at(-1) ?? "";
+      assert.match(summary, /RINGKASAN TUTUP KASIR/);
+      assert.match(summary, /Modal awal\s+Rp 150\.000/);
+      assert.match(summary, /Pengeluaran tunai\s+Rp 25\.000/);
+      assert.match(summary, /Tunai fisik\s+Rp 150\.000/);
       // Without an open register the cashier meets Buka Kasir again.
       await waitShown(dialog("open-register"), true, 30000);
       await keys("100000", Key.ENTER);
@@ -243,6 +451,20 @@ describe(
       assert.ok(!(await present('[data-testid="settings-panel"]')));
       assert.ok(!(await present(".catalog-panel")));
 
+      // A held Enter on a hold that fails: one request, and the confirmation stays up.
+      await control(app, shop, "/__test/faults", {
+        path: "/go-api/pos/sales",
+        method: "POST",
+        mode: "fail",
+        count: 1,
+      });
+      const tried = (await saleRequests(app, shop)).length;
+      await holdEnter(40);
+      await driver.sleep(500);
+      assert.equal((await saleRequests(app, shop)).length, tried + 1, "holds sent");
+      assert.ok(await present(dialog("hold-dialog")));
+      assert.equal((await cart.rows()).length, 1);
+
       // A held Enter on the hold confirmation: one press, then repeats.
       const heldBefore = (await holds()).length;
       await holdEnter();
@@ -254,11 +476,18 @@ describe(
       // F1 from the customer field while typing.
       await cart.scan(pieces(1));
       await cart.waitForRows((found) => found.length === 1, "a line");
-      await keys(Key.F2, "war", Key.F1);
+      // The customer list closes with the focus leaving, and a late answer does not reopen it.
+      await keys(Key.F2, "war");
+      await waitShown('[data-testid="customer-results"] li');
+      await keys(Key.F1);
       await waitFor(
         async () => (await focusedName()) === "product-search",
         "F1 from the customer field",
       );
+      await waitShown('[data-testid="customer-results"]', false);
+      await keys(Key.F2, "wa", Key.F1);
+      await driver.sleep(1000);
+      assert.ok(!(await present('[data-testid="customer-results"]')));
 
       // Ctrl+= and Ctrl+- step the active line and leave the page's zoom alone.
       const view = () =>
