@@ -1,7 +1,9 @@
 // Page object of the sales panel, the sale detail and the later-payment dialog,
-// and the backend reads their tests check against.
+// the backend reads their tests check against, and the start both files share.
 import { By, Key, until } from "selenium-webdriver";
 import { backendCall } from "./checkout-support.mjs";
+import { CashierScreen, startBackend } from "./frame-support.mjs";
+import { startSignedIn } from "./fresh-sign-in.mjs";
 
 const css = (selector) => By.css(selector);
 
@@ -20,21 +22,56 @@ export async function requestsTo(app, backend, path, method = "") {
   return body.requests;
 }
 
-/** A sale's detail through the API with a session of its own. */
-export async function saleDetailOf(app, backend, saleId) {
+/** An access token of an API session of its own on `device`, beside the window's. */
+export async function apiToken(app, backend, device) {
   const login = await backendCall(app, backend, "POST", "/go-api/auth/login", {
     headers: {
       "Content-Type": "application/x-www-form-urlencoded",
       "X-App-Secret": "rvl-desk-01",
-      "X-Device-ID": "e2e-history",
+      "X-Device-ID": device,
     },
-    body: "username=kasir&password=kasir123&app_secret=rvl-desk-01&device_id=e2e-history",
+    body: `username=kasir&password=kasir123&app_secret=rvl-desk-01&device_id=${device}`,
   });
-  const access = login.body.data.access_token;
+  return login.body.data.access_token;
+}
+
+/** A sale's detail through the API with a session of its own. */
+export async function saleDetailOf(app, backend, saleId) {
+  const access = await apiToken(app, backend, "e2e-history");
   const { body } = await backendCall(app, backend, "GET", `/go-api/sales/${saleId}/detail`, {
     headers: { Authorization: `Bearer ${access}` },
   });
   return body.data;
+}
+
+/**
+ * A fresh demo backend and the app signed in to it (a screenshot `name` when the
+ * cashier screen does not come), with the sales panel, the cashier screen and
+ * `api(path)`, a GET with an API session of `device`. `stop()` ends app and backend.
+ */
+export async function startHistorySession(name, device) {
+  const shop = await startBackend();
+  let app;
+  try {
+    app = await startSignedIn(shop, name);
+    const access = await apiToken(app, shop, device);
+    const api = async (path) =>
+      (
+        await backendCall(app, shop, "GET", path, {
+          headers: { Authorization: `Bearer ${access}` },
+        })
+      ).body;
+    const stop = async () => {
+      await app.stop();
+      await shop.stop();
+    };
+    const panel = new SalesPanel(app.driver);
+    return { shop, app, api, panel, cashier: new CashierScreen(app.driver), stop };
+  } catch (error) {
+    await app?.stop();
+    await shop.stop();
+    throw error;
+  }
 }
 
 export class SalesPanel {
@@ -54,6 +91,26 @@ export class SalesPanel {
       const found = await this.driver.findElements(css('[data-testid="sales-panel"]'));
       return found.length > 0 === open;
     }, timeout);
+  }
+
+  /** Opens the panel with F4 unless it is on show already. */
+  async show() {
+    if ((await this.driver.findElements(css('[data-testid="sales-panel"]'))).length > 0) return;
+    await this.toggle();
+    await this.waitOpen();
+  }
+
+  /** Applies `search` (and a first day, if given) with Terapkan until sale `saleId` is listed. */
+  async applyUntilListed(saleId, search, { startDate, what = `sale ${saleId}` } = {}) {
+    if (startDate) await this.setDate("sales-start-date", startDate);
+    await this.search(search);
+    await this.clickButton("Terapkan");
+    await this.waitForRows((ids) => ids.includes(String(saleId)), what);
+  }
+
+  /** Clicks `part` of sale `saleId`'s row: its main part opens the detail. */
+  async clickRow(saleId, part = ".sale-row-main") {
+    await this.driver.findElement(css(`.sale-row[data-sale-id="${saleId}"] ${part}`)).click();
   }
 
   /** Sale ids of the rows on show, in order. */

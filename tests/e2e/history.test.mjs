@@ -9,12 +9,11 @@ import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { By, Key, until } from "selenium-webdriver";
-import { CashierScreen, certificateDir, saveScreenshot, startBackend } from "./frame-support.mjs";
+import { certificateDir, saveScreenshot } from "./frame-support.mjs";
 import { CartPage, control, demoBarcode } from "./cart-support.mjs";
 import { PaymentForm, backendCall } from "./checkout-support.mjs";
 import { EMULATOR_PRINTER, emulatorJobs, startEmulator } from "./emulator-support.mjs";
-import { startSignedIn } from "./fresh-sign-in.mjs";
-import { SalesPanel, localDate, requestsTo } from "./history-support.mjs";
+import { localDate, requestsTo, startHistorySession } from "./history-support.mjs";
 
 const missingCertificate = !existsSync(join(certificateDir(), "server.crt"));
 const PRODUCT = 1;
@@ -30,18 +29,12 @@ describe(
   "sales history",
   { skip: missingCertificate && "run tools/test-ca.sh build/test-ca first" },
   () => {
+    let session;
     let shop;
     let app;
     let panel;
     let cashier;
-    let access;
-
-    async function api(path) {
-      const { body } = await backendCall(app, shop, "GET", path, {
-        headers: { Authorization: `Bearer ${access}` },
-      });
-      return body;
-    }
+    let api;
 
     async function listRequests() {
       return (await requestsTo(app, shop, "/go-api/sales", "GET")).filter(
@@ -50,23 +43,11 @@ describe(
     }
 
     before(async () => {
-      shop = await startBackend();
-      app = await startSignedIn(shop, "history-sign-in");
-      panel = new SalesPanel(app.driver);
-      cashier = new CashierScreen(app.driver);
-      const login = await backendCall(app, shop, "POST", "/go-api/auth/login", {
-        headers: {
-          "Content-Type": "application/x-www-form-urlencoded",
-          "X-App-Secret": "rvl-desk-01",
-          "X-Device-ID": "e2e-history",
-        },
-        body: "username=kasir&password=kasir123&app_secret=rvl-desk-01&device_id=e2e-history",
-      });
-      access = login.body.data.access_token;
+      session = await startHistorySession("history-sign-in", "e2e-history");
+      ({ shop, app, panel, cashier, api } = session);
     });
     after(async () => {
-      await app?.stop();
-      await shop?.stop();
+      await session?.stop();
     });
 
     it("F4 lists the last three days; dates apply only on Terapkan", async () => {
@@ -137,9 +118,7 @@ describe(
       const sale = await splitSale();
       await panel.search("Budi Santoso");
       await panel.waitForRows((ids) => ids.includes(String(sale.id)), "the split sale");
-      await app.driver
-        .findElement(By.css(`.sale-row[data-sale-id="${sale.id}"] .sale-row-main`))
-        .click();
+      await panel.clickRow(sale.id);
       const text = await panel.detailText();
       for (const expected of [
         "Kembalian: Rp20.000",
@@ -257,12 +236,8 @@ describe(
 
         await panel.toggle();
         await panel.waitOpen();
-        await panel.search("");
-        await panel.clickButton("Terapkan");
-        await panel.waitForRows((found) => found.includes(id), "the sale just stored");
-        await app.driver
-          .findElement(By.css(`.sale-row[data-sale-id="${id}"] .sale-row-main`))
-          .click();
+        await panel.applyUntilListed(id, "", { what: "the sale just stored" });
+        await panel.clickRow(id);
         await panel.detailText();
         await app.driver.executeScript(
           "document.querySelector('[data-testid=\"sale-detail\"] .detail-body').focus();",

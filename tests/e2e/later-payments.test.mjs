@@ -8,11 +8,9 @@ import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { CashierScreen, certificateDir, saveScreenshot, startBackend } from "./frame-support.mjs";
+import { certificateDir, saveScreenshot } from "./frame-support.mjs";
 import { control } from "./cart-support.mjs";
-import { backendCall } from "./checkout-support.mjs";
-import { startSignedIn } from "./fresh-sign-in.mjs";
-import { SalesPanel, localDate, requestsTo, saleDetailOf } from "./history-support.mjs";
+import { localDate, requestsTo, saleDetailOf, startHistorySession } from "./history-support.mjs";
 
 const missingCertificate = !existsSync(join(certificateDir(), "server.crt"));
 // A 1×1 PNG.
@@ -23,19 +21,13 @@ describe(
   "later payments on open sales",
   { skip: missingCertificate && "run tools/test-ca.sh build/test-ca first" },
   () => {
+    let session;
     let shop;
     let app;
     let panel;
     let cashier;
-    let access;
+    let api;
     let files;
-
-    async function api(path) {
-      const { body } = await backendCall(app, shop, "GET", path, {
-        headers: { Authorization: `Bearer ${access}` },
-      });
-      return body;
-    }
 
     /** Listed sales of the last two weeks whose customer matches `search`. */
     async function salesOf(search) {
@@ -47,18 +39,9 @@ describe(
 
     /** Opens the later-payment dialog of a sale from its row's amount. */
     async function openPayment(saleId, search) {
-      const open = await app.driver.findElements(By.css('[data-testid="sales-panel"]'));
-      if (open.length === 0) {
-        await panel.toggle();
-        await panel.waitOpen();
-      }
-      await panel.setDate("sales-start-date", localDate(-14));
-      await panel.search(search);
-      await panel.clickButton("Terapkan");
-      await panel.waitForRows((ids) => ids.includes(String(saleId)), `sale ${saleId}`);
-      await app.driver
-        .findElement(By.css(`.sale-row[data-sale-id="${saleId}"] .sale-total`))
-        .click();
+      await panel.show();
+      await panel.applyUntilListed(saleId, search, { startDate: localDate(-14) });
+      await panel.clickRow(saleId, ".sale-total");
       await panel.waitForDialog("later-payment");
       await app.driver.wait(
         async () => (await app.driver.findElements(By.css('input[name="later-amount"]'))).length,
@@ -101,23 +84,11 @@ describe(
     before(async () => {
       files = mkdtempSync(join(tmpdir(), "ruvel-e2e-later-"));
       writeFileSync(join(files, "bukti.png"), Buffer.from(TINY_PNG, "base64"));
-      shop = await startBackend();
-      app = await startSignedIn(shop, "later-payments-sign-in");
-      panel = new SalesPanel(app.driver);
-      cashier = new CashierScreen(app.driver);
-      const login = await backendCall(app, shop, "POST", "/go-api/auth/login", {
-        headers: {
-          "Content-Type": "application/x-www-form-urlencoded",
-          "X-App-Secret": "rvl-desk-01",
-          "X-Device-ID": "e2e-later",
-        },
-        body: "username=kasir&password=kasir123&app_secret=rvl-desk-01&device_id=e2e-later",
-      });
-      access = login.body.data.access_token;
+      session = await startHistorySession("later-payments-sign-in", "e2e-later");
+      ({ shop, app, panel, cashier, api } = session);
     });
     after(async () => {
-      await app?.stop();
-      await shop?.stop();
+      await session?.stop();
       if (files) rmSync(files, { recursive: true, force: true });
     });
 
