@@ -51,10 +51,19 @@ async function startShop(products) {
   };
 }
 
-/** Resident memory of the app's web content processes, in MiB. */
-function webProcessMiB() {
+/**
+ * Resident memory of this app's web content processes, in MiB: only those
+ * under our own driver, as other apps may run on the machine at the same time.
+ */
+function webProcessMiB(app) {
+  const all = processes();
+  const family = [app.driverPid];
+  for (let i = 0; i < family.length; i += 1) {
+    for (const entry of all) if (entry.ppid === family[i]) family.push(entry.pid);
+  }
   let kib = 0;
-  for (const proc of processes()) {
+  for (const proc of all) {
+    if (!family.includes(proc.pid)) continue;
     if (!proc.cmdline.some((part) => part.includes("WebKitWebProcess"))) continue;
     const status = readFileSync(`/proc/${proc.pid}/status`, "utf8");
     kib += Number(/VmRSS:\s+(\d+)/.exec(status)?.[1] ?? 0);
@@ -177,7 +186,7 @@ async function measure(products) {
     await waitForSteadyCount(app.driver, 180000);
     const keystrokes = await typeFilter();
     await sleep(1000);
-    const memory = webProcessMiB();
+    const memory = webProcessMiB(app);
     const count = await app.driver.executeScript(
       "return document.querySelector('.catalog-count').textContent;",
     );
