@@ -15,6 +15,10 @@ import { TillDay } from "./soak-support.mjs";
 
 const SALES = Number(process.env.RUVEL_SOAK_SALES ?? 16);
 const WARM_UP = 4;
+// The first samples after the warm-up and the last ones are compared as windows of this many,
+// as a toast or the catalogue's window comes and goes. Memory is not judged here: over this
+// few sales the web process swings as much as a bitmap kept per sale would add (bench/soak).
+const WINDOW = 4;
 
 describe("a short day at the till", () => {
   let shop;
@@ -40,11 +44,13 @@ describe("a short day at the till", () => {
     const before = (await storedSales(app, shop, "")).length;
     let warm = null;
     let last = null;
+    const samples = [];
     for (let index = 0; index < SALES; index += 1) {
       const scanToLine = await day.sale(index);
       const sample = await day.sample(index + 1, scanToLine);
       if (index + 1 === WARM_UP) warm = sample;
       last = sample;
+      samples.push(sample);
       console.log(
         `sale ${sample.sale}: ${sample.nodes} elements, scan-to-line ${scanToLine.toFixed(0)} ms, ` +
           `web ${sample.memory?.web.toFixed(0)} MiB`,
@@ -55,6 +61,14 @@ describe("a short day at the till", () => {
     // The same screen (empty cart, no dialog) after more sales holds the same elements,
     // give or take a toast and the catalogue's rendered window.
     assert.ok(last.nodes <= warm.nodes + 40, `elements grew from ${warm.nodes} to ${last.nodes}`);
+    if (SALES >= WARM_UP - 1 + 2 * WINDOW) {
+      const earlySamples = samples.slice(WARM_UP - 1, WARM_UP - 1 + WINDOW);
+      const lateSamples = samples.slice(-WINDOW);
+      // An element left per sale: the leanest late screen outgrows the fullest early one.
+      const mostEarly = Math.max(...earlySamples.map((sample) => sample.nodes));
+      const fewestLate = Math.min(...lateSamples.map((sample) => sample.nodes));
+      assert.ok(fewestLate <= mostEarly + 2, `elements rose from ${mostEarly} to ${fewestLate}`);
+    }
     assert.equal((await storedSales(app, shop, "")).length - before, SALES);
     assert.equal(emulatorJobs(out).length, SALES, "one receipt per sale");
   });
