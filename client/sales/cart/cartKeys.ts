@@ -4,7 +4,8 @@ import { useWorkStore } from "../../core/state/work";
 import { isTopLayer } from "../../core/ui/dialogs/stack";
 import { editCartLine } from "../editor/editorState";
 import { productSearchField } from "../search/focus";
-import { clearResults, resultsOpen, useProductSearch } from "../search/searchState";
+import { dismissResults } from "../search/productSearch";
+import { resultsOpen, useProductSearch } from "../search/searchState";
 import { CLEAR_CART_LAYER, REMOVE_LINE_LAYER } from "./CartDialogs";
 import { CART_LIST_SELECTOR } from "./CartPanel";
 import {
@@ -53,7 +54,7 @@ export const cartKeyRules: readonly KeyRule[] = [
     step: 1,
     name: "Escape in the product search field with results open: clear the results",
     matches: (press) => press.key === "escape" && onSearchField(press) && resultsOpen(),
-    act: clearResults,
+    act: dismissResults,
     effect: "prevent",
   },
   {

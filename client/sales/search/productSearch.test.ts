@@ -2,7 +2,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ProductRow } from "../../core/records/product";
 import { useChromeStore } from "../../core/state/chrome";
 import { useSessionStore } from "../../core/state/session";
-import { createProductSearch } from "./productSearch";
+import {
+  createProductSearch,
+  dismissResults,
+  setSearchText,
+  startProductSearch,
+} from "./productSearch";
 import { useProductSearch } from "./searchState";
 
 function deferred<T>() {
@@ -116,6 +121,31 @@ describe("the product search field", () => {
     await vi.advanceTimersByTimeAsync(200);
     expect(added).toEqual([]);
     expect(searchProducts).toHaveBeenCalledTimes(1);
+  });
+
+  it("Escape closes the list, and the answer for the last typed text does not reopen it", async () => {
+    const stop = startProductSearch({
+      searchProducts,
+      addProduct: (product, text) => added.push([product, text]),
+      knownProduct: () => null,
+      askAhead: () => null as never,
+    });
+    try {
+      // The list of "indo" is on show while "indomie" is still being asked for.
+      useProductSearch.setState({ results: [indomie, mieSedaap] as ProductRow[] });
+      setSearchText("indomie");
+      await vi.advanceTimersByTimeAsync(100);
+      expect(searchProducts).toHaveBeenCalledOnce();
+      dismissResults();
+      expect(useProductSearch.getState().results).toEqual([]);
+      expect(useProductSearch.getState().text).toBe("indomie");
+      answers.at(-1)?.resolve([indomie, mieSedaap]);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(useProductSearch.getState().results).toEqual([]);
+      expect(added).toEqual([]);
+    } finally {
+      stop();
+    }
   });
 
   it("shows a failed search's text", async () => {

@@ -96,6 +96,15 @@ export function setSearchText(text: string): void {
 }
 
 /**
+ * Escape in the field: the list closes, and an answer still on its way (for the
+ * text typed last) is dropped so it cannot open the list again. The text stays.
+ */
+export function dismissResults(): void {
+  active?.cancel();
+  clearResults();
+}
+
+/**
  * Runs the search for the screen's life: the text, the warehouse, the chosen
  * customer and the signed-in host each start it again. Returns a stop function.
  */
