@@ -212,10 +212,15 @@ describe(
       const before = await entered();
       await submit();
       let toasts = [];
+      // Settled: the button is back, or gone with a form closed on the failure (checked below).
+      const settled = () =>
+        app.driver.executeScript(
+          "const b = document.querySelector('button[name=\"submit-payment\"]'); return !b || !b.disabled;",
+        );
       await app.driver
         .wait(async () => {
           toasts = await app.driver.executeScript("return window.__toasts;");
-          return toasts.length > 0 && (await submitEnabled());
+          return toasts.length > 0 && (await settled());
         }, 90000)
         .catch(async (error) => {
           await saveScreenshot(app.driver, `network-${name}`);
