@@ -4,7 +4,7 @@
 // RUVEL_FUZZ_SEED repeats one.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { mkdtempSync, readdirSync, readFileSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { processes, startApp, waitFor } from "./harness.mjs";
@@ -194,6 +194,7 @@ describe("the command bridge under random calls from the page", () => {
         const reports = readdirSync(reportDir).map((name) =>
           readFileSync(join(reportDir, name), "utf8"),
         );
+        rmSync(reportDir, { recursive: true, force: true });
         assert.equal(reports.length, 0, `sanitizer reports:\n${reports.join("\n")}`);
       }
     }
