@@ -118,15 +118,39 @@ async function waitForStoredPages(app, since, timeout) {
   throw new Error("the catalogue's pages were never stored");
 }
 
-// In the page: one character into the filter field, and the time until the
-// frame after React has redrawn the grid.
+// In the page: one character into the filter field. "shown" is the start of
+// the frame that shows the redrawn grid (the first change under the panel's
+// list, then the next animation frame); "settled" is the task after the frame
+// after the keystroke, which also counts the filter's later slices that run
+// before it.
 const KEYSTROKE = `
   const [character, done] = arguments;
   const field = document.querySelector('input[name="catalog-search"]');
+  const list = document.querySelector('.catalog-scroll');
   field.focus();
+  const result = { shown: null, settled: null };
+  const finish = () => result.shown !== null && result.settled !== null && done(result);
+  const observer = new MutationObserver(() => {
+    observer.disconnect();
+    requestAnimationFrame(() => {
+      result.shown = performance.now() - started;
+      finish();
+    });
+  });
+  observer.observe(list, { childList: true, subtree: true, characterData: true, attributes: true });
+  // The same cards as before: nothing to redraw, nothing to time.
+  setTimeout(() => {
+    if (result.shown !== null) return;
+    observer.disconnect();
+    result.shown = -1;
+    finish();
+  }, 2000);
   const started = performance.now();
   document.execCommand('insertText', false, character);
-  requestAnimationFrame(() => setTimeout(() => done(performance.now() - started), 0));`;
+  requestAnimationFrame(() => setTimeout(() => {
+    result.settled = performance.now() - started;
+    finish();
+  }, 0));`;
 
 async function measure(products) {
   const shop = await startShop(products);
@@ -204,11 +228,15 @@ async function measure(products) {
   }
 }
 
+const shownOf = (times) => median(times.map((time) => time.shown).filter((time) => time >= 0));
+const settledOf = (times) => median(times.map((time) => time.settled));
 const line = (label, result) =>
   `${label.padEnd(18)} ${result.count.padStart(16)}  backend start ${result.shopStartMs.toFixed(0)} ms` +
   `  first paint from cache ${result.firstPaint?.toFixed(1)} ms` +
-  `  keystroke median ${median(result.keystrokes).toFixed(1)} ms (max ${Math.max(...result.keystrokes).toFixed(1)};` +
-  ` while the cache is still read ${median(result.keystrokesWhileReading).toFixed(1)} ms)` +
+  `  keystroke to the grid shown ${shownOf(result.keystrokes).toFixed(1)} ms` +
+  ` (max ${Math.max(...result.keystrokes.map((time) => time.shown)).toFixed(1)};` +
+  ` settled ${settledOf(result.keystrokes).toFixed(1)} ms;` +
+  ` while the cache is still read ${shownOf(result.keystrokesWhileReading).toFixed(1)} ms)` +
   `  web process ${result.memory.toFixed(0)} MiB`;
 console.log(line("demo assortment", await measure(0)));
 console.log(line(`${large} products`, await measure(large)));

@@ -114,7 +114,9 @@ let partial = false;
 const filter = new IncrementalFilter({
   entries: () => entries,
   publish: (shown) => useCatalogue.setState({ shown }),
-  later: (work) => setTimeout(work, 0),
+  // Each later slice after a frame: the first screen of matches is painted
+  // before the rest of the list is searched.
+  later: afterPaint,
   now: () => globalThis.performance?.now?.() ?? Date.now(),
 });
 
