@@ -57,4 +57,34 @@ try {
   );
   writeFileSync(join(out, "soak.svg"), soakPlot(samples));
   console.log(`wrote ${join(out, "soak.csv")} and soak.svg`);
+  reportLevelling(samples);
+}
+
+/**
+ * The day's second quarter against its last: a leak of even 1 MiB or one
+ * element a sale shows as a rise here over hundreds of sales, while a warm-up
+ * in the first quarter does not count. Sets a failing exit code on a rise.
+ */
+function reportLevelling(all) {
+  if (all.length < 8) return;
+  const quarter = Math.floor(all.length / 4);
+  const mean = (list, pick) => list.reduce((sum, item) => sum + pick(item), 0) / list.length;
+  const second = all.slice(quarter, 2 * quarter);
+  const last = all.slice(all.length - quarter);
+  const checks = [
+    ["host", (item) => item.memory?.host ?? 0, "MiB", (early) => early * 0.1 + 5],
+    ["web", (item) => item.memory?.web ?? 0, "MiB", (early) => early * 0.1 + 5],
+    ["elements", (item) => item.nodes, "", () => 2],
+    ["scan-to-line", (item) => item.scanToLine, "ms", (early) => early * 0.2],
+  ];
+  for (const [name, pick, unit, allowance] of checks) {
+    const early = mean(second, pick);
+    const late = mean(last, pick);
+    const level = late <= early + allowance(early);
+    console.log(
+      `${name}: second quarter ${early.toFixed(1)}${unit}, last quarter ${late.toFixed(1)}${unit}` +
+        ` — ${level ? "level" : "ROSE"}`,
+    );
+    if (!level) process.exitCode = 1;
+  }
 }
