@@ -7,23 +7,23 @@ import { isDesktopHost } from "../../core/bridge";
 import { loadDatabase, type SqlDatabase } from "../../core/shell/sql";
 import { hostKey } from "../../core/store/scopes";
 
-const TABLES = [
-  `CREATE TABLE IF NOT EXISTS pos_product_catalog_rows (
+// One query, so opening the tables costs a single round trip to the host.
+const TABLES = `
+  CREATE TABLE IF NOT EXISTS pos_product_catalog_rows (
     scope TEXT NOT NULL,
     warehouse_id TEXT NOT NULL,
     position INTEGER NOT NULL,
     row_json TEXT NOT NULL,
     PRIMARY KEY (scope, warehouse_id, position)
-  )`,
-  `CREATE TABLE IF NOT EXISTS pos_product_catalog_pages (
+  );
+  CREATE TABLE IF NOT EXISTS pos_product_catalog_pages (
     scope TEXT NOT NULL,
     warehouse_id TEXT NOT NULL,
     row_count INTEGER NOT NULL,
     complete INTEGER NOT NULL,
     updated_at INTEGER NOT NULL,
     PRIMARY KEY (scope, warehouse_id)
-  )`,
-];
+  );`;
 
 /** Rows per write: small enough that the host's main thread is never held for long. */
 export const WRITE_BATCH = 2000;
@@ -33,11 +33,16 @@ let connection: Promise<SqlDatabase> | null = null;
 function database(): Promise<SqlDatabase> {
   connection ??= (async () => {
     const db = await loadDatabase();
-    for (const statement of TABLES) await db.execute(statement);
+    await db.execute(TABLES);
     return db;
   })();
   connection.catch(() => (connection = null));
   return connection;
+}
+
+/** Opens the tables ahead of the first read, while the shop's settings still load. */
+export function prepareCatalogRows(): void {
+  if (isDesktopHost()) database().catch(() => undefined);
 }
 
 /**

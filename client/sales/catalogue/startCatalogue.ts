@@ -1,10 +1,12 @@
 import { addKeyRules } from "../../core/keys/dispatcher";
 import { onSessionReset } from "../../core/frame/sessionReset";
 import { catalogueKeyRules } from "./catalogueKeys";
+import { prepareCatalogRows } from "./catalogueRows";
 import { resetCatalogue, startAutomaticLoad } from "./catalogueState";
 
 /** The catalogue for the cashier screen's life; returns a stop function. */
 export function startCatalogue(): () => void {
+  prepareCatalogRows();
   const stops = [
     addKeyRules(catalogueKeyRules),
     onSessionReset((reset) => {
