@@ -9,6 +9,9 @@ export interface ConfirmDialogProps {
   onConfirm(): void;
   onCancel(): void;
   testId: string;
+  /** While the answer is being carried out: both buttons wait, Escape too. */
+  busy?: boolean;
+  busyLabel?: string;
 }
 
 /** A yes/no question; Enter and Escape come from the key table, the buttons answer clicks. */
@@ -21,12 +24,14 @@ export function ConfirmDialog({
   onConfirm,
   onCancel,
   testId,
+  busy,
+  busyLabel,
 }: ConfirmDialogProps) {
   return (
     <Modal
       title={title}
       name={name}
-      onClose={onCancel}
+      onClose={busy ? undefined : onCancel}
       closeButton={false}
       role="alertdialog"
       testId={testId}
@@ -34,7 +39,7 @@ export function ConfirmDialog({
       <div className="modal-body">
         <p>{text}</p>
         <div className="modal-actions">
-          <button type="button" className="secondary" onClick={onCancel}>
+          <button type="button" className="secondary" disabled={busy} onClick={onCancel}>
             {cancelLabel}
           </button>
           <button
@@ -42,9 +47,10 @@ export function ConfirmDialog({
             className="danger"
             data-autofocus
             data-confirm="true"
+            disabled={busy}
             onClick={onConfirm}
           >
-            {confirmLabel}
+            {busy && busyLabel ? busyLabel : confirmLabel}
           </button>
         </div>
       </div>

@@ -4,6 +4,7 @@ import { readText } from "../../core/records/read";
 import { useWorkStore } from "../../core/state/work";
 import { Modal } from "../../core/ui/Modal";
 import { useCheckout } from "../checkout/checkoutState";
+import { ConfirmDialog } from "../ui/ConfirmDialog";
 import { OutsideWorkArea } from "../ui/OutsideWorkArea";
 import {
   DELETE_ORDER_LAYER,
@@ -59,56 +60,6 @@ function HoldConfirm() {
               onClick={() => void holdCart()}
             >
               {saving ? "Menyimpan…" : "Ya, Hold (Enter)"}
-            </button>
-          </div>
-        </div>
-      </Modal>
-    </OutsideWorkArea>
-  );
-}
-
-function Question({
-  name,
-  title,
-  text,
-  busy,
-  confirm,
-  cancel,
-  testId,
-}: {
-  name: string;
-  title: string;
-  text: string;
-  busy: boolean;
-  confirm(): void;
-  cancel(): void;
-  testId: string;
-}) {
-  return (
-    <OutsideWorkArea>
-      <Modal
-        title={title}
-        name={name}
-        onClose={busy ? undefined : cancel}
-        closeButton={false}
-        role="alertdialog"
-        testId={testId}
-      >
-        <div className="modal-body">
-          <p>{text}</p>
-          <div className="modal-actions">
-            <button type="button" className="secondary" disabled={busy} onClick={cancel}>
-              Batal (Esc)
-            </button>
-            <button
-              type="button"
-              className="danger"
-              data-autofocus
-              data-confirm="true"
-              disabled={busy}
-              onClick={confirm}
-            >
-              {busy ? "Menghapus…" : "Ya (Enter)"}
             </button>
           </div>
         </div>
@@ -204,24 +155,24 @@ export function OpenOrdersDialogs() {
       {holdConfirm && <HoldConfirm />}
       {listOpen && <OpenOrdersList />}
       {listOpen && deleteId !== "" && (
-        <Question
+        <ConfirmDialog
           name={DELETE_ORDER_LAYER}
-          title="Hapus Open Order?"
+          heading="Hapus Open Order?"
           text={`Open Order #${deleteId} akan dihapus permanen.`}
           busy={busy}
-          confirm={() => void confirmDeleteOpenOrder()}
-          cancel={cancelDeleteOpenOrder}
+          busyLabel="Menghapus…"
+          onConfirm={() => void confirmDeleteOpenOrder()}
+          onCancel={cancelDeleteOpenOrder}
           testId="delete-open-order-dialog"
         />
       )}
       {listOpen && replaceId !== "" && (
-        <Question
+        <ConfirmDialog
           name={REPLACE_CART_LAYER}
-          title="Ganti isi cart?"
+          heading="Ganti isi cart?"
           text={`Cart berisi produk. Muat Open Order #${replaceId} dan ganti isi cart?`}
-          busy={false}
-          confirm={confirmReplace}
-          cancel={cancelReplace}
+          onConfirm={confirmReplace}
+          onCancel={cancelReplace}
           testId="replace-cart-dialog"
         />
       )}

@@ -9,6 +9,8 @@ interface ConfirmDialogProps {
   onConfirm(): void;
   onCancel(): void;
   testId: string;
+  busy?: boolean;
+  busyLabel?: string;
 }
 
 /** A question of the cashier screen answered by "Ya (Enter)" or "Batal (Esc)". */
