@@ -72,3 +72,30 @@ export function emulatorJobs(out) {
       at: statSync(join(out, name)).mtimeMs,
     }));
 }
+
+/**
+ * From now on, keeps in the page the text of every block matching `selector`
+ * laid out in a frame for printing; `printedTexts` reads them in order.
+ */
+export async function watchPrintedTexts(driver, selector) {
+  await driver.executeScript(
+    `const selector = arguments[0];
+     window.__printedTexts = [];
+     new MutationObserver((changes) => {
+       for (const change of changes) {
+         for (const node of change.addedNodes) {
+           if (node.tagName !== 'IFRAME') continue;
+           const seen = () => {
+             const block = node.contentDocument?.querySelector(selector);
+             if (block) window.__printedTexts.push(block.innerText);
+             return !!block;
+           };
+           if (!seen()) setTimeout(seen, 0);
+         }
+       }
+     }).observe(document.body, { childList: true });`,
+    selector,
+  );
+}
+
+export const printedTexts = (driver) => driver.executeScript("return window.__printedTexts");

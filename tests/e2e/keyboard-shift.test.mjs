@@ -28,7 +28,13 @@ import {
   saleRequests,
   storedSales,
 } from "./checkout-support.mjs";
-import { EMULATOR_PRINTER, emulatorJobs, startEmulator } from "./emulator-support.mjs";
+import {
+  EMULATOR_PRINTER,
+  emulatorJobs,
+  printedTexts,
+  startEmulator,
+  watchPrintedTexts,
+} from "./emulator-support.mjs";
 import { localDate, requestsTo } from "./history-support.mjs";
 import { rasterOf } from "./receipt-image.mjs";
 
@@ -86,26 +92,6 @@ describe(
       return jobs().slice(before);
     }
 
-    /** Records the text of every sale receipt and register summary laid out for printing. */
-    async function watchPrints() {
-      await driver.executeScript(`
-        window.__printed = [];
-        new MutationObserver((changes) => {
-          for (const change of changes) {
-            for (const node of change.addedNodes) {
-              if (node.tagName !== 'IFRAME') continue;
-              const seen = () => {
-                const block = node.contentDocument?.querySelector('.receipt, .summary-receipt');
-                if (block) window.__printed.push(block.innerText);
-                return !!block;
-              };
-              if (!seen()) setTimeout(seen, 0);
-            }
-          }
-        }).observe(document.body, { childList: true });`);
-    }
-    const printedTexts = () => driver.executeScript("return window.__printed");
-
     /** Enter held down: one press, then key repeats every 35 ms to whatever has the focus. */
     async function holdEnter(presses = 12) {
       await driver.executeAsyncScript(
@@ -157,7 +143,7 @@ describe(
         "localStorage.setItem('ruvel-printer', arguments[0]);",
         EMULATOR_PRINTER,
       );
-      await watchPrints();
+      await watchPrintedTexts(driver, ".receipt, .summary-receipt");
       cart = new CartPage(driver);
       form = new PaymentForm(driver);
       for (const product of [1, 2, 3]) {
@@ -226,7 +212,7 @@ describe(
       assert.equal(printed.length, 1, "one receipt for one sale");
       assert.equal(rasterOf(printed[0]).width, 384);
       await waitFor(async () => /berhasil dikirim ke printer/.test(await toast()), "printed");
-      const receipt = (await printedTexts()).at(-1) ?? "";
+      const receipt = (await printedTexts(driver)).at(-1) ?? "";
       assert.ok(receipt.includes(paidSale.reference_no), receipt);
       assert.match(receipt, /Kembalian/);
       const previews = readdirSync(out).filter((name) => name.endsWith(".png"));
@@ -280,7 +266,7 @@ describe(
       assert.equal(owed.payment_status, "partial");
       printed = await newJobs(before);
       assert.equal(printed.length, 1, "one receipt for the partial sale");
-      assert.match((await printedTexts()).at(-1) ?? "", /Jatuh tempo:/);
+      assert.match((await printedTexts(driver)).at(-1) ?? "", /Jatuh tempo:/);
 
       // F4: the sales list, the sale found by its reference, Enter opens it, Ctrl+B pays the rest.
       await keys(Key.F4);
@@ -402,7 +388,7 @@ describe(
       printed = await newJobs(before);
       assert.equal(printed.length, 1, "one summary for one close");
       assert.equal(rasterOf(printed[0]).width, 384);
-      const summary = (await printedTexts()).at(-1) ?? "";
+      const summary = (await printedTexts(driver)).at(-1) ?? "";
       assert.match(summary, /RINGKASAN TUTUP KASIR/);
       assert.match(summary, /Modal awal\s+Rp 150\.000/);
       assert.match(summary, /Pengeluaran tunai\s+Rp 25\.000/);

@@ -15,7 +15,13 @@ import { CartPage, control, demoBarcode } from "./cart-support.mjs";
 import { startSignedIn } from "./fresh-sign-in.mjs";
 import { PaymentForm, saleRequests } from "./checkout-support.mjs";
 import { repoRoot, startApp } from "./harness.mjs";
-import { EMULATOR_PRINTER, emulatorJobs, startEmulator } from "./emulator-support.mjs";
+import {
+  EMULATOR_PRINTER,
+  emulatorJobs,
+  printedTexts,
+  startEmulator,
+  watchPrintedTexts,
+} from "./emulator-support.mjs";
 import {
   DRAWER_PULSE,
   dashedRules,
@@ -78,21 +84,6 @@ describe(
       cart = new CartPage(app.driver);
       form = new PaymentForm(app.driver);
       cashier = new CashierScreen(app.driver);
-    }
-
-    /** Records the text of every receipt block laid out in the page. */
-    async function watchReceipts() {
-      await app.driver.executeScript(`
-        window.__receiptTexts = [];
-        new MutationObserver((changes) => {
-          for (const change of changes) {
-            for (const node of change.addedNodes) {
-              if (node.tagName !== 'IFRAME') continue;
-              const block = node.contentDocument?.querySelector('.receipt');
-              if (block) window.__receiptTexts.push(block.innerText);
-            }
-          }
-        }).observe(document.body, { childList: true });`);
     }
 
     async function openSettings() {
@@ -197,7 +188,7 @@ describe(
         warehouse_id: 1,
         quantity: 1000,
       });
-      await watchReceipts();
+      await watchPrintedTexts(app.driver, ".receipt");
     });
     after(async () => {
       await app?.stop();
@@ -284,7 +275,7 @@ describe(
         EMULATOR,
       );
       await closeSettings();
-      await watchReceipts();
+      await watchPrintedTexts(app.driver, ".receipt");
       before = jobs().length;
       await sellOne();
       received = await newJobs(before);
@@ -299,7 +290,7 @@ describe(
       const received = await newJobs(before);
       assert.equal(received.length, 1, `toast: ${await lastToast()}`);
       saleJobs.push(...received);
-      const texts = await app.driver.executeScript("return window.__receiptTexts");
+      const texts = await printedTexts(app.driver);
       const text = texts.at(-1) ?? "";
       assert.match(text, /Kurang Bayar/);
       assert.match(text, /Jatuh tempo:/);

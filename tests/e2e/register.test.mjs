@@ -19,7 +19,13 @@ import {
 import { CartPage, control, demoBarcode } from "./cart-support.mjs";
 import { startSignedIn } from "./fresh-sign-in.mjs";
 import { PaymentForm, backendCall, rupiahDigits } from "./checkout-support.mjs";
-import { EMULATOR_PRINTER, emulatorJobs, startEmulator } from "./emulator-support.mjs";
+import {
+  EMULATOR_PRINTER,
+  emulatorJobs,
+  printedTexts,
+  startEmulator,
+  watchPrintedTexts,
+} from "./emulator-support.mjs";
 import { rasterOf } from "./receipt-image.mjs";
 
 const missingCertificate = !existsSync(join(certificateDir(), "server.crt"));
@@ -158,25 +164,6 @@ describe(
       await driver.wait(async () => !(await present('[data-testid="settings-panel"]')), 5000);
     }
 
-    /** Records the text of every summary block laid out for printing. */
-    async function watchSummaries() {
-      await driver.executeScript(`
-        window.__summaryTexts = [];
-        new MutationObserver((changes) => {
-          for (const change of changes) {
-            for (const node of change.addedNodes) {
-              if (node.tagName !== 'IFRAME') continue;
-              const seen = () => {
-                const block = node.contentDocument?.querySelector('.summary-receipt');
-                if (block) window.__summaryTexts.push(block.innerText);
-                return !!block;
-              };
-              if (!seen()) setTimeout(seen, 0);
-            }
-          }
-        }).observe(document.body, { childList: true });`);
-    }
-
     async function newJobs(before) {
       await driver.wait(async () => jobs().length > before, 30000).catch(() => {});
       // A second job would follow at once.
@@ -279,7 +266,7 @@ describe(
 
     it("closes 50 000 short: one raster job at the emulator with the difference, then Buka Kasir again", async () => {
       await choosePrinter();
-      await watchSummaries();
+      await watchPrintedTexts(driver, ".summary-receipt");
       const expected = await startClose();
       await typeCountedCash(expected - 50000);
       assert.equal(
@@ -298,7 +285,7 @@ describe(
         picture.rows.some((row) => row.some((byte) => byte !== 0)),
         "the summary picture is blank",
       );
-      const [text] = await driver.executeScript("return window.__summaryTexts");
+      const [text] = await printedTexts(driver);
       assert.match(text ?? "", /Selisih kas\s+Rp -50\.000/);
       const previews = readdirSync(out)
         .filter((name) => name.endsWith(".png"))
