@@ -87,7 +87,7 @@ async function measure(app, cart, backend, token, firstProduct, label) {
   const { driver } = app;
   const scans = [];
   const alone = [];
-  const phases = { search: [], product: [], shown: [] };
+  const phases = { sent: [], search: [], held: [], product: [], shown: [] };
   for (let run = 0; run < runs; run += 1) {
     const id = firstProduct + run;
     const code = demoBarcode("8991", id);
@@ -111,7 +111,9 @@ async function measure(app, cart, backend, token, firstProduct, label) {
     const marks = await driver.executeScript(
       "return Object.fromEntries(performance.getEntriesByType('mark').map((m) => [m.name, m.startTime]));",
     );
-    phases.search.push(marks["ruvel-search-answered"] - marks["ruvel-search-sent"]);
+    phases.sent.push(marks["ruvel-search-sent"] - timing.lastKey);
+    phases.search.push(marks["ruvel-search-arrived"] - marks["ruvel-search-sent"]);
+    phases.held.push(marks["ruvel-search-answered"] - timing.lastKey);
     phases.product.push(
       marks["ruvel-product-requests-answered"] - marks["ruvel-product-requests-sent"],
     );
@@ -130,7 +132,9 @@ async function measure(app, cart, backend, token, firstProduct, label) {
       `(scan-to-line − ${DEBOUNCE_MS}) / requests = ${ratio.toFixed(2)} (goal ≤ 1.3; median of ${runs})`,
   );
   console.log(
-    `  in the app: search ${median(phases.search).toFixed(1)} ms, detail/prices/stock ` +
+    `  in the app: search sent ${median(phases.sent).toFixed(1)} ms after the last character, ` +
+      `answered in ${median(phases.search).toFixed(1)} ms, taken up at ` +
+      `${median(phases.held).toFixed(1)} ms; detail/prices/stock ` +
       `${median(phases.product).toFixed(1)} ms, line added to shown ${median(phases.shown).toFixed(1)} ms`,
   );
   return ratio;

@@ -1,11 +1,15 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { runSessionResets } from "../frame/sessionReset";
-import { debouncedSearch, latestWins } from "./latestWins";
+import { debouncedSearch, latestWins, type DebouncedSearch } from "./latestWins";
 
 function deferred<T>() {
   let resolve!: (value: T) => void;
-  const promise = new Promise<T>((done) => (resolve = done));
-  return { promise, resolve };
+  let reject!: (reason: unknown) => void;
+  const promise = new Promise<T>((done, fail) => {
+    resolve = done;
+    reject = fail;
+  });
+  return { promise, resolve, reject };
 }
 
 afterEach(() => vi.useRealTimers());
@@ -72,6 +76,72 @@ describe("debouncedSearch", () => {
     answers.get("kopi")?.resolve("other shop");
     await vi.runAllTimersAsync();
     expect(results).toEqual([]);
+  });
+});
+
+describe("debouncedSearch sent early", () => {
+  function setup() {
+    vi.useFakeTimers();
+    const answers = new Map<string, ReturnType<typeof deferred<string>>>();
+    const search = vi.fn((text: string) => {
+      const answer = deferred<string>();
+      answers.set(text, answer);
+      return answer.promise;
+    });
+    const results: string[] = [];
+    const failures: unknown[] = [];
+    const field = debouncedSearch({
+      delayMs: 100,
+      earlyDelayMs: () => 30,
+      search,
+      onResult: (result) => results.push(result),
+      onError: (failure) => failures.push(failure),
+    });
+    return { field, search, answers, results, failures };
+  }
+
+  it("sends after the short wait but answers only when the delay ends, with one request", async () => {
+    const { field, search, answers, results } = setup();
+    field.input("899");
+    await vi.advanceTimersByTimeAsync(30);
+    expect(search.mock.calls).toEqual([["899"]]);
+    answers.get("899")?.resolve("found");
+    await vi.advanceTimersByTimeAsync(69);
+    expect(results).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(results).toEqual(["found"]);
+    expect(search).toHaveBeenCalledOnce();
+  });
+
+  it.each([
+    ["the text changes", (field: DebouncedSearch) => field.input("8991"), ["899", "8991"]],
+    ["the search is cancelled", (field: DebouncedSearch) => field.cancel(), ["899"]],
+    [
+      "the session changes",
+      () => runSessionResets({ kind: "shopChange", previousShop: "a", shop: "b" }),
+      ["899", "899"],
+    ],
+  ])("an early answer is never shown once %s", async (_case, change, sent) => {
+    const { field, search, answers, results } = setup();
+    field.input("899");
+    await vi.advanceTimersByTimeAsync(30);
+    answers.get("899")?.resolve("early");
+    change(field);
+    // A session change keeps the text: it is asked for again under the new session.
+    await vi.advanceTimersByTimeAsync(70);
+    expect(search.mock.calls.map(([text]) => text)).toEqual(sent);
+    expect(results).toEqual([]);
+  });
+
+  it("a failure that comes before the delay ends is reported when it ends", async () => {
+    const { field, answers, failures } = setup();
+    field.input("899");
+    await vi.advanceTimersByTimeAsync(30);
+    answers.get("899")?.reject(new Error("timeout"));
+    await vi.advanceTimersByTimeAsync(10);
+    expect(failures).toEqual([]);
+    await vi.advanceTimersByTimeAsync(60);
+    expect(failures).toEqual([new Error("timeout")]);
   });
 });
 

@@ -61,7 +61,20 @@ export interface DebouncedSearchOptions<R> {
   onError?(failure: unknown, text: string): void;
   /** The field became blank: results go away and nothing is sent. */
   onClear?(): void;
+  /**
+   * A shorter wait after which this text's request may already be sent. Its
+   * answer is still held until the full delay has passed without a change.
+   */
+  earlyDelayMs?(text: string): number | null;
   timers?: Pick<typeof globalThis, "setTimeout" | "clearTimeout">;
+}
+
+type Outcome<R> = { ok: true; result: R } | { ok: false; failure: unknown };
+
+interface Sent<R> {
+  text: string;
+  ticket: Ticket;
+  outcome: Promise<Outcome<R>>;
 }
 
 /** A debounced search where a late answer of an older text never replaces a newer one. */
@@ -69,40 +82,66 @@ export function debouncedSearch<R>(options: DebouncedSearchOptions<R>): Debounce
   const timers = options.timers ?? globalThis;
   const latest = latestWins();
   let timer: ReturnType<typeof setTimeout> | null = null;
+  let earlyTimer: ReturnType<typeof setTimeout> | null = null;
+  let early: Sent<R> | null = null;
 
-  function stopTimer() {
+  function stopTimers() {
     if (timer !== null) timers.clearTimeout(timer);
+    if (earlyTimer !== null) timers.clearTimeout(earlyTimer);
     timer = null;
+    earlyTimer = null;
+    early = null;
+  }
+
+  function send(text: string): Sent<R> {
+    const ticket = latest.next();
+    // Settled at once, so a failure that comes before anyone waits is not unhandled.
+    const outcome = options.search(text).then(
+      (result): Outcome<R> => ({ ok: true, result }),
+      (failure: unknown): Outcome<R> => ({ ok: false, failure }),
+    );
+    return { text, ticket, outcome };
+  }
+
+  function deliver(text: string) {
+    const sent = early?.text === text && early.ticket.isCurrent() ? early : send(text);
+    early = null;
+    void sent.outcome.then((outcome) => {
+      if (!sent.ticket.isCurrent()) return;
+      if (outcome.ok) options.onResult(outcome.result, text);
+      else options.onError?.(outcome.failure, text);
+    });
   }
 
   return {
     input(text) {
-      stopTimer();
+      stopTimers();
       if (text.trim() === "") {
         // An emptied field outdates the request in flight too.
         latest.cancel();
         options.onClear?.();
         return;
       }
+      const earlyMs = options.earlyDelayMs?.(text) ?? null;
+      if (earlyMs !== null && earlyMs < options.delayMs) {
+        earlyTimer = timers.setTimeout(() => {
+          earlyTimer = null;
+          early = send(text);
+        }, earlyMs);
+      }
       timer = timers.setTimeout(() => {
         timer = null;
-        const ticket = latest.next();
-        options.search(text).then(
-          (result) => {
-            if (ticket.isCurrent()) options.onResult(result, text);
-          },
-          (failure: unknown) => {
-            if (ticket.isCurrent()) options.onError?.(failure, text);
-          },
-        );
+        if (earlyTimer !== null) timers.clearTimeout(earlyTimer);
+        earlyTimer = null;
+        deliver(text);
       }, options.delayMs);
     },
     cancel() {
-      stopTimer();
+      stopTimers();
       latest.cancel();
     },
     dispose() {
-      stopTimer();
+      stopTimers();
       latest.dispose();
     },
   };

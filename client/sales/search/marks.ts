@@ -2,6 +2,7 @@
 // harmless where the timeline is not read.
 export type PickMark =
   | "ruvel-search-sent"
+  | "ruvel-search-arrived"
   | "ruvel-search-answered"
   | "ruvel-product-requests-sent"
   | "ruvel-product-requests-answered"

@@ -53,6 +53,7 @@ beforeEach(() => {
     },
     knownProduct: (code) => known[code] ?? null,
     askAhead: (id) => ({ key: `asked ${id}`, answers: new Promise(() => {}) }),
+    now: () => Date.now(),
   });
 });
 afterEach(() => {
@@ -60,18 +61,24 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-/** Types `text` one character at a time, `gap` ms apart, as a wedge scanner does. */
-async function type(text: string, gap = 5) {
-  for (let end = 1; end <= text.length; end += 1) {
+/**
+ * Types `text` one character at a time, `gap` ms apart, as a wedge scanner does,
+ * starting after its first `typed` characters.
+ */
+async function type(text: string, gap = 5, typed = 0) {
+  for (let end = typed + 1; end <= text.length; end += 1) {
     search.input(text.slice(0, end));
     await vi.advanceTimersByTimeAsync(gap);
   }
 }
 
 describe("the product search field", () => {
-  it("sends one search 100 ms after a fast scan, with the text as typed; one match is added", async () => {
-    await type("8991002101104");
-    await vi.advanceTimersByTimeAsync(94);
+  it.each([
+    ["a scanner's burst (5 ms apart) is sent when it pauses", 5, 30],
+    ["a person's typing (80 ms apart) is sent after the debounce", 80, 100],
+  ])("%s; one match is added 100 ms after the last character", async (_case, gap, sentAt) => {
+    await type("8991002101104", gap);
+    await vi.advanceTimersByTimeAsync(sentAt - gap - 1);
     expect(searchProducts).not.toHaveBeenCalled();
     await vi.advanceTimersByTimeAsync(1);
     expect(searchProducts).toHaveBeenCalledExactlyOnceWith(
@@ -81,9 +88,28 @@ describe("the product search field", () => {
       null,
     );
     answers[0].resolve([indomie]);
+    if (sentAt < 100) {
+      await vi.advanceTimersByTimeAsync(99 - sentAt);
+      expect(added).toEqual([]);
+      await vi.advanceTimersByTimeAsync(1);
+    }
     await vi.advanceTimersByTimeAsync(0);
     expect(added).toEqual([[expect.objectContaining({ id: 1 }), "8991002101104"]]);
+    expect(searchProducts).toHaveBeenCalledOnce();
     expect(useProductSearch.getState().results).toEqual([]);
+  });
+
+  it("a scanner that goes on after a pause outdates the burst already sent", async () => {
+    await type("89910021");
+    await vi.advanceTimersByTimeAsync(40);
+    expect(searchProducts).toHaveBeenCalledOnce();
+    answers[0].resolve([mieSedaap]);
+    await type("8991002101104", 5, 8);
+    await vi.advanceTimersByTimeAsync(100);
+    expect(searchProducts.mock.calls.map((call) => call[1])).toEqual(["89910021", "8991002101104"]);
+    answers[1].resolve([indomie]);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(added).toEqual([[expect.objectContaining({ id: 1 }), "8991002101104"]]);
   });
 
   it("shows two matches with the first highlighted and adds nothing", async () => {
@@ -129,6 +155,7 @@ describe("the product search field", () => {
       addProduct: (product, text) => added.push([product, text]),
       knownProduct: () => null,
       askAhead: () => null as never,
+      now: () => Date.now(),
     });
     try {
       // The list of "indo" is on show while "indomie" is still being asked for.

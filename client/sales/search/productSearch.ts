@@ -20,6 +20,7 @@ import {
 } from "./addProduct";
 import { markPick } from "./marks";
 import { clearResults, useProductSearch } from "./searchState";
+import { WEDGE_EARLY_MS, wedgeBurst } from "./wedgeBurst";
 
 export const SEARCH_DELAY_MS = 100;
 
@@ -37,6 +38,7 @@ export interface ProductSearchDeps {
   knownProduct(code: string): number | null;
   askAhead(id: number): ProductRequests | null;
   timers?: Pick<typeof globalThis, "setTimeout" | "clearTimeout">;
+  now?: () => number;
 }
 
 export const productSearchDeps: ProductSearchDeps = {
@@ -51,22 +53,28 @@ export const productSearchDeps: ProductSearchDeps = {
 /**
  * The search field's debounced search: 100 ms after the last change, the text
  * as typed; only the newest request's answer counts. One match is added at
- * once, so a wedge scanner needs no Enter.
+ * once, so a wedge scanner needs no Enter. A scanner's burst is sent as soon
+ * as it pauses, so its answer is usually there when the debounce ends.
  */
 export function createProductSearch(deps: ProductSearchDeps = productSearchDeps): DebouncedSearch {
   // A scan the catalogue knows has its product's answers asked for together
   // with the search, instead of after it.
   let ahead: { text: string; requests: ProductRequests | null } | null = null;
+  const burst = wedgeBurst(deps.now);
   return debouncedSearch<unknown[]>({
     delayMs: SEARCH_DELAY_MS,
     timers: deps.timers,
+    earlyDelayMs: () => (burst.change() ? WEDGE_EARLY_MS : null),
     search: async (text) => {
       const session = currentSession();
       if (!session) return [];
       const warehouseId = useConfigStore.getState().warehouseId || null;
       const customerId = readId(useWorkStore.getState().customer?.id);
       markPick("ruvel-search-sent");
-      const searching = deps.searchProducts(session, text, warehouseId, customerId);
+      const searching = deps.searchProducts(session, text, warehouseId, customerId).then((rows) => {
+        markPick("ruvel-search-arrived");
+        return rows;
+      });
       const known = deps.knownProduct(text);
       ahead = { text, requests: known === null ? null : deps.askAhead(known) };
       return searching;
