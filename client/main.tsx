@@ -1,14 +1,14 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { App } from "./core/App";
 import { startFrame } from "./core/frame/startFrame";
+import { PosApp } from "./PosApp";
 
 const root = document.getElementById("root");
 if (root) {
   startFrame();
   createRoot(root).render(
     <StrictMode>
-      <App />
+      <PosApp />
     </StrictMode>,
   );
 }

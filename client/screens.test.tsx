@@ -1,11 +1,11 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { forgetRegister } from "../../register/registerState";
-import { App } from "../App";
-import { useConfigStore } from "../state/config";
-import { useSessionStore } from "../state/session";
-import { installFakeDesktop, jsonReply, type FakeDesktop } from "../testing/fakeDesktop";
+import { forgetRegister } from "./register/registerState";
+import { PosApp } from "./PosApp";
+import { useConfigStore } from "./core/state/config";
+import { useSessionStore } from "./core/state/session";
+import { installFakeDesktop, jsonReply, type FakeDesktop } from "./core/testing/fakeDesktop";
 
 // An access token valid for years, for the calls screens make once a session exists.
 const FRESH_ACCESS_TOKEN = `e30.${btoa(JSON.stringify({ exp: 4102444800 })).replace(/=+$/, "")}.sig`;
@@ -35,7 +35,7 @@ const submit = () =>
 
 describe("sign-in screen", () => {
   it("enables the button only with host, user name and password", async () => {
-    render(<App />);
+    render(<PosApp />);
     expect(submit().disabled).toBe(true);
     fireEvent.change(field("host"), { target: { value: "  " } });
     fireEvent.change(field("username"), { target: { value: "kasir" } });
@@ -48,18 +48,18 @@ describe("sign-in screen", () => {
   });
 
   it("focuses the password when a user name is remembered, else the user name", () => {
-    render(<App />);
+    render(<PosApp />);
     expect(document.activeElement).toBe(field("username"));
     cleanup();
     localStorage.setItem("ruvel-login-username", "kasir");
-    render(<App />);
+    render(<PosApp />);
     expect(document.activeElement).toBe(field("password"));
     expect(field("username").value).toBe("kasir");
   });
 
   it("fills a remembered password and deletes it when unticked", async () => {
     host.secrets.set("password", "rahasia");
-    render(<App />);
+    render(<PosApp />);
     await waitFor(() => expect(field("password").value).toBe("rahasia"));
     expect(field("remember").checked).toBe(true);
     fireEvent.click(field("remember"));
@@ -68,7 +68,7 @@ describe("sign-in screen", () => {
 
   it("signs in, remembers host, user name and (ticked) password", async () => {
     host.secrets.set("password", "lama");
-    render(<App />);
+    render(<PosApp />);
     await waitFor(() => expect(field("remember").checked).toBe(true));
     fireEvent.change(field("host"), { target: { value: " toko.id/ " } });
     fireEvent.change(field("username"), { target: { value: " kasir " } });
@@ -82,7 +82,7 @@ describe("sign-in screen", () => {
   });
 
   it("with remember unticked, a sign-in deletes the remembered password", async () => {
-    render(<App />);
+    render(<PosApp />);
     fireEvent.change(field("host"), { target: { value: "toko.id" } });
     fireEvent.change(field("username"), { target: { value: "kasir" } });
     fireEvent.change(field("password"), { target: { value: "pw" } });
@@ -108,7 +108,7 @@ describe("sign-in screen", () => {
     ["Login gagal. without a token", () => jsonReply({ success: true, data: {} }), "Login gagal."],
   ])("shows %s and stays", async (_, reply, expected) => {
     host.handle("api_request", reply);
-    render(<App />);
+    render(<PosApp />);
     fireEvent.change(field("host"), { target: { value: "toko.id" } });
     fireEvent.change(field("username"), { target: { value: "kasir" } });
     fireEvent.change(field("password"), { target: { value: "pw" } });
@@ -126,7 +126,7 @@ describe("a sign-in that fails after the session was stored", () => {
       host.secrets.set(String(account), String(value));
       return null;
     });
-    render(<App />);
+    render(<PosApp />);
     fireEvent.change(field("host"), { target: { value: "toko.id" } });
     fireEvent.change(field("username"), { target: { value: "kasir" } });
     fireEvent.change(field("password"), { target: { value: "pw" } });
@@ -170,7 +170,7 @@ describe("re-authentication", () => {
       .filter((request) => request.url.endsWith("/go-api/auth/login"));
 
   it("falls back to the configuration's user name and keeps the screen", async () => {
-    render(<App />);
+    render(<PosApp />);
     expire();
     const dialog = await screen.findByTestId("reauth-dialog");
     expect(dialog.textContent).toContain("Sesi telah berakhir");
@@ -188,7 +188,7 @@ describe("re-authentication", () => {
 
   it("keeps the typed password and error when the expiry is raised again", async () => {
     host.handle("api_request", () => jsonReply({ success: false, message: "Password salah" }, 401));
-    render(<App />);
+    render(<PosApp />);
     expire();
     fireEvent.change(field("reauth-password"), { target: { value: "salah" } });
     fireEvent.click(screen.getByRole("button", { name: "Masuk Kembali (Enter)" }));
@@ -201,7 +201,7 @@ describe("re-authentication", () => {
   });
 
   it("asks to sign out again when no user name is known", async () => {
-    render(<App />);
+    render(<PosApp />);
     expire();
     act(() => useConfigStore.setState({ config: null }));
     fireEvent.change(field("reauth-password"), { target: { value: "pw" } });
@@ -216,7 +216,7 @@ describe("re-authentication", () => {
     host.handle("api_request", () => {
       throw "Koneksi API gagal";
     });
-    render(<App />);
+    render(<PosApp />);
     expire();
     fireEvent.change(field("reauth-password"), { target: { value: "pw" } });
     fireEvent.click(screen.getByRole("button", { name: "Masuk Kembali (Enter)" }));
@@ -234,7 +234,7 @@ describe("sign-out", () => {
         session: { host: "https://toko.id", token: "t" },
       }),
     );
-    render(<App />);
+    render(<PosApp />);
     fireEvent.click(screen.getByRole("button", { name: "Logout" }));
     const cancel = screen.getByRole("button", { name: "Batal (Esc)" });
     act(() => cancel.focus());
@@ -255,7 +255,7 @@ describe("sign-out", () => {
         session: { host: "https://toko.id", token: "t" },
       }),
     );
-    render(<App />);
+    render(<PosApp />);
     fireEvent.click(screen.getByRole("button", { name: "Logout" }));
     fireEvent.keyDown(window, { key: "Enter" });
     // The host's own reason follows the lead-in.
