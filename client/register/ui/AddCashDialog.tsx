@@ -7,6 +7,7 @@ import * as T from "../texts";
 import { OutsideWorkArea } from "./OutsideWorkArea";
 import { RegisterAmountField } from "./RegisterAmountField";
 import { RegisterDialogFooter } from "./RegisterDialogFooter";
+import { RegisterNoteField } from "./RegisterNoteField";
 
 /** "Tambah Uang Kasir": more cash into the drawer during the shift. */
 export function AddCashDialog() {
@@ -33,16 +34,12 @@ export function AddCashDialog() {
             value={form.amount}
             onChange={(text) => setAddCashField("amount", text)}
           />
-          <label className="field">
-            <span>{T.OPTIONAL_NOTE_LABEL}</span>
-            <input
-              name="register-add-cash-note"
-              autoComplete="off"
-              placeholder={T.ADD_CASH_NOTE_PLACEHOLDER}
-              value={form.note}
-              onChange={(event) => setAddCashField("note", event.target.value)}
-            />
-          </label>
+          <RegisterNoteField
+            name="register-add-cash-note"
+            placeholder={T.ADD_CASH_NOTE_PLACEHOLDER}
+            value={form.note}
+            onChange={(text) => setAddCashField("note", text)}
+          />
           {form.amount !== "" && (
             <p className="register-preview">
               <span>{T.ADD_CASH_PREVIEW}</span> <strong>Rp{formatAmount(amount)}</strong>

@@ -6,6 +6,7 @@ import * as T from "../texts";
 import { OutsideWorkArea } from "./OutsideWorkArea";
 import { RegisterAmountField } from "./RegisterAmountField";
 import { RegisterDialogFooter } from "./RegisterDialogFooter";
+import { RegisterNoteField } from "./RegisterNoteField";
 
 /** "Buka Kasir": no close button, no backdrop close, no Escape; Enter opens. */
 export function OpenRegisterDialog() {
@@ -32,16 +33,12 @@ export function OpenRegisterDialog() {
             value={form.cash}
             onChange={(text) => setOpenField("cash", text)}
           />
-          <label className="field">
-            <span>{T.OPTIONAL_NOTE_LABEL}</span>
-            <input
-              name="register-opening-note"
-              autoComplete="off"
-              placeholder={T.OPEN_NOTE_PLACEHOLDER}
-              value={form.note}
-              onChange={(event) => setOpenField("note", event.target.value)}
-            />
-          </label>
+          <RegisterNoteField
+            name="register-opening-note"
+            placeholder={T.OPEN_NOTE_PLACEHOLDER}
+            value={form.note}
+            onChange={(text) => setOpenField("note", text)}
+          />
           <RegisterDialogFooter
             busy={busy}
             cancelLabel={T.LOGOUT_BUTTON}
