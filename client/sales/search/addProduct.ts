@@ -59,19 +59,33 @@ export interface ProductRequests {
   answers: Promise<ProductAnswers>;
 }
 
-function requestKey(host: string, id: Id, warehouseId: OptionalId, customerId: OptionalId) {
-  return JSON.stringify([host, String(id), warehouseId ?? null, customerId ?? null]);
+/** Whom and where a pick of product `id` asks for, read once at the moment of the pick. */
+interface PickTarget {
+  warehouseId: OptionalId;
+  customerId: OptionalId;
+  key: string;
 }
 
-function askProduct(session: Session, id: Id, deps: typeof addProductDeps): ProductRequests {
+function pickTarget(session: Session, id: Id): PickTarget {
   const warehouseId = useConfigStore.getState().warehouseId || null;
   const customerId = readId(useWorkStore.getState().customer?.id);
+  const key = JSON.stringify([session.host, String(id), warehouseId, customerId ?? null]);
+  return { warehouseId, customerId, key };
+}
+
+function askProduct(
+  session: Session,
+  id: Id,
+  target: PickTarget,
+  deps: typeof addProductDeps,
+): ProductRequests {
+  const { warehouseId, customerId } = target;
   const answers: Promise<ProductAnswers> = Promise.all([
     deps.getProductDetail(session, id, warehouseId, customerId),
     deps.getProductLastPrices(session, id, customerId).catch(() => []),
     deps.correctCart(session, [id], warehouseId),
   ]);
-  return { key: requestKey(session.host, id, warehouseId, customerId), answers };
+  return { key: target.key, answers };
 }
 
 /**
@@ -81,7 +95,7 @@ function askProduct(session: Session, id: Id, deps: typeof addProductDeps): Prod
 export function askProductAhead(id: Id, deps = addProductDeps): ProductRequests | null {
   const session = currentSession();
   if (!session) return null;
-  const asked = askProduct(session, id, deps);
+  const asked = askProduct(session, id, pickTarget(session, id), deps);
   // The pick may never come; a failure nobody waits for is no error.
   asked.answers.catch(() => undefined);
   return asked;
@@ -159,13 +173,11 @@ export async function addProductToCart(
   try {
     let answers: ProductAnswers;
     markPick("ruvel-product-requests-sent");
-    const warehouseId = useConfigStore.getState().warehouseId || null;
-    const customerId = readId(useWorkStore.getState().customer?.id);
-    const { ahead } = options;
+    const target = pickTarget(session, product.id);
     const requests =
-      ahead && ahead.key === requestKey(session.host, product.id, warehouseId, customerId)
-        ? ahead.answers
-        : askProduct(session, product.id, deps).answers;
+      options.ahead?.key === target.key
+        ? options.ahead.answers
+        : askProduct(session, product.id, target, deps).answers;
     if (resultsOpen()) clearResults();
     // A direct add empties the field only after the new line is painted:
     // changing a focused field costs the page a render that the answers and
