@@ -10,7 +10,7 @@ import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
-import { processes, repoRoot, sleep, startApp } from "../../tests/e2e/harness.mjs";
+import { processTree, repoRoot, sleep, startApp } from "../../tests/e2e/harness.mjs";
 import { CashierScreen, certificateDir } from "../../tests/e2e/frame-support.mjs";
 import { freshSignIn } from "../../tests/e2e/fresh-sign-in.mjs";
 import { control } from "../../tests/e2e/cart-support.mjs";
@@ -56,14 +56,8 @@ async function startShop(products) {
  * under our own driver, as other apps may run on the machine at the same time.
  */
 function webProcessMiB(app) {
-  const all = processes();
-  const family = [app.driverPid];
-  for (let i = 0; i < family.length; i += 1) {
-    for (const entry of all) if (entry.ppid === family[i]) family.push(entry.pid);
-  }
   let kib = 0;
-  for (const proc of all) {
-    if (!family.includes(proc.pid)) continue;
+  for (const proc of processTree(app.driverPid)) {
     if (!proc.cmdline.some((part) => part.includes("WebKitWebProcess"))) continue;
     const status = readFileSync(`/proc/${proc.pid}/status`, "utf8");
     kib += Number(/VmRSS:\s+(\d+)/.exec(status)?.[1] ?? 0);

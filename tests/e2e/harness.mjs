@@ -148,6 +148,15 @@ export function processes() {
   return out;
 }
 
+/** `rootPid` and every process under it, from a `processes()` listing. */
+export function processTree(rootPid, all = processes()) {
+  const pids = [rootPid];
+  for (let i = 0; i < pids.length; i += 1) {
+    for (const entry of all) if (entry.ppid === pids[i]) pids.push(entry.pid);
+  }
+  return all.filter((entry) => pids.includes(entry.pid));
+}
+
 export function environmentOf(pid) {
   const env = {};
   for (const item of readFileSync(`/proc/${pid}/environ`, "utf8").split("\0")) {

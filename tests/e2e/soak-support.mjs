@@ -5,7 +5,7 @@ import { readFileSync } from "node:fs";
 import { By, Key } from "selenium-webdriver";
 import { CartPage, control, demoBarcode } from "./cart-support.mjs";
 import { PaymentForm } from "./checkout-support.mjs";
-import { processes } from "./harness.mjs";
+import { processTree } from "./harness.mjs";
 
 export const SOAK_PRODUCTS = [1, 2, 3, 4, 5, 6, 7, 8];
 
@@ -36,30 +36,29 @@ function pssKiB(pid) {
   }
 }
 
-/** PSS in MiB of the host and of WebKit's web and network processes under it. */
-export function appMemory() {
-  const all = processes();
-  const host = all.find(
+/**
+ * PSS in MiB of the host and of WebKit's web and network processes under it:
+ * only this app's, found under its own driver, as other apps may be running.
+ */
+export function appMemory(app) {
+  const family = processTree(app.driverPid);
+  const host = family.find(
     (entry) =>
       entry.cmdline[0]?.endsWith("ruvel-pos-desktop") && entry.cmdline.includes("--automation"),
   );
   if (!host) return null;
-  const family = [host.pid];
-  for (let i = 0; i < family.length; i += 1) {
-    for (const entry of all) if (entry.ppid === family[i]) family.push(entry.pid);
-  }
   const memory = { host: 0, web: 0, network: 0 };
-  for (const pid of family) {
-    const command = all.find((entry) => entry.pid === pid)?.cmdline.join(" ") ?? "";
+  for (const entry of processTree(host.pid, family)) {
+    const command = entry.cmdline.join(" ");
     const kind =
-      pid === host.pid
+      entry.pid === host.pid
         ? "host"
         : command.includes("WebKitWebProcess")
           ? "web"
           : command.includes("WebKitNetworkProcess")
             ? "network"
             : null;
-    if (kind) memory[kind] += pssKiB(pid) / 1024;
+    if (kind) memory[kind] += pssKiB(entry.pid) / 1024;
   }
   return memory;
 }
@@ -154,6 +153,6 @@ export class TillDay {
 
   async sample(sale, scanToLine) {
     const page = await this.driver.executeScript(PAGE_FIGURES);
-    return { sale, at: Date.now(), scanToLine, ...page, memory: appMemory() };
+    return { sale, at: Date.now(), scanToLine, ...page, memory: appMemory(this.app) };
   }
 }
