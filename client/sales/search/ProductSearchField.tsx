@@ -1,10 +1,10 @@
 import { ScanBarcode } from "lucide-react";
-import { useEffect, useRef, type KeyboardEvent } from "react";
 import { formatAmount } from "../../core/format/amount";
 import { productDisplayName } from "../../core/format/productName";
 import type { ProductRow } from "../../core/records/product";
 import { PRODUCT_SEARCH_PLACEHOLDER } from "../../core/texts";
 import { SEARCH_RESULTS_LABEL } from "../texts";
+import { SearchResults, resultsKeyDown } from "../ui/SearchResults";
 import { addProductToCart } from "./addProduct";
 import { setSearchText } from "./productSearch";
 import { moveHighlight, useProductSearch } from "./searchState";
@@ -26,27 +26,6 @@ export function ProductSearchField() {
   const text = useProductSearch((state) => state.text);
   const results = useProductSearch((state) => state.results);
   const highlight = useProductSearch((state) => state.highlight);
-  const listRef = useRef<HTMLUListElement>(null);
-
-  useEffect(() => {
-    listRef.current
-      ?.querySelector<HTMLElement>('[aria-selected="true"]')
-      ?.scrollIntoView({ block: "nearest" });
-  }, [highlight, results]);
-
-  // The key table leaves these keys to the field while results are open.
-  function onKeyDown(event: KeyboardEvent<HTMLInputElement>) {
-    if (results.length === 0) return;
-    if (event.key === "ArrowDown" || event.key === "ArrowUp") {
-      event.preventDefault();
-      moveHighlight(event.key === "ArrowDown" ? 1 : -1);
-    } else if (event.key === "Enter" && !event.nativeEvent.isComposing) {
-      event.preventDefault();
-      // A held Enter adds the product once.
-      if (!event.repeat) pick(results[highlight]);
-    }
-  }
-
   return (
     <div className="product-search">
       <label className="search-field">
@@ -59,37 +38,25 @@ export function ProductSearchField() {
           placeholder={PRODUCT_SEARCH_PLACEHOLDER}
           value={text}
           onChange={(event) => setSearchText(event.target.value)}
-          onKeyDown={onKeyDown}
+          onKeyDown={(event) =>
+            resultsKeyDown(event, results.length > 0, moveHighlight, () => pick(results[highlight]))
+          }
           aria-expanded={results.length > 0}
           aria-controls="product-search-results"
         />
       </label>
-      {results.length > 0 && (
-        <ul
-          ref={listRef}
-          id="product-search-results"
-          className="search-results"
-          role="listbox"
-          aria-label={SEARCH_RESULTS_LABEL}
-          data-testid="product-results"
-        >
-          {results.map((row, index) => (
-            <li
-              key={resultKey(row, index)}
-              role="option"
-              aria-selected={index === highlight}
-              className={index === highlight ? "highlighted" : undefined}
-              onMouseEnter={() => useProductSearch.setState({ highlight: index })}
-              // Keeps the focus in the field, where the next scan is read.
-              onMouseDown={(event) => event.preventDefault()}
-              onClick={() => pick(row)}
-            >
-              <strong>{productDisplayName(row)}</strong>
-              <span>{`${row.code || row.product_code} · Rp ${formatAmount(resultPrice(row))}`}</span>
-            </li>
-          ))}
-        </ul>
-      )}
+      <SearchResults
+        id="product-search-results"
+        label={SEARCH_RESULTS_LABEL}
+        testId="product-results"
+        rows={results}
+        highlight={highlight}
+        rowKey={resultKey}
+        title={productDisplayName}
+        detail={(row) => `${row.code || row.product_code} · Rp ${formatAmount(resultPrice(row))}`}
+        onHighlight={(index) => useProductSearch.setState({ highlight: index })}
+        onPick={pick}
+      />
     </div>
   );
 }
