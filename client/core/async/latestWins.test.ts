@@ -14,26 +14,30 @@ function deferred<T>() {
 
 afterEach(() => vi.useRealTimers());
 
-describe("debouncedSearch", () => {
-  function setup() {
-    vi.useFakeTimers();
-    const answers = new Map<string, ReturnType<typeof deferred<string>>>();
-    const search = vi.fn((text: string) => {
-      const answer = deferred<string>();
-      answers.set(text, answer);
-      return answer.promise;
-    });
-    const results: string[] = [];
-    const onClear = vi.fn();
-    const field = debouncedSearch({
-      delayMs: 100,
-      search,
-      onResult: (result) => results.push(result),
-      onClear,
-    });
-    return { field, search, answers, results, onClear };
-  }
+/** A 100 ms debounced search over answers the test resolves by text. */
+function setup(earlyDelayMs?: number) {
+  vi.useFakeTimers();
+  const answers = new Map<string, ReturnType<typeof deferred<string>>>();
+  const search = vi.fn((text: string) => {
+    const answer = deferred<string>();
+    answers.set(text, answer);
+    return answer.promise;
+  });
+  const results: string[] = [];
+  const failures: unknown[] = [];
+  const onClear = vi.fn();
+  const field = debouncedSearch({
+    delayMs: 100,
+    earlyDelayMs: earlyDelayMs === undefined ? undefined : () => earlyDelayMs,
+    search,
+    onResult: (result) => results.push(result),
+    onError: (failure) => failures.push(failure),
+    onClear,
+  });
+  return { field, search, answers, results, failures, onClear };
+}
 
+describe("debouncedSearch", () => {
   it("waits for the pause and sends only the last text", () => {
     const { field, search } = setup();
     field.input("8");
@@ -80,28 +84,8 @@ describe("debouncedSearch", () => {
 });
 
 describe("debouncedSearch sent early", () => {
-  function setup() {
-    vi.useFakeTimers();
-    const answers = new Map<string, ReturnType<typeof deferred<string>>>();
-    const search = vi.fn((text: string) => {
-      const answer = deferred<string>();
-      answers.set(text, answer);
-      return answer.promise;
-    });
-    const results: string[] = [];
-    const failures: unknown[] = [];
-    const field = debouncedSearch({
-      delayMs: 100,
-      earlyDelayMs: () => 30,
-      search,
-      onResult: (result) => results.push(result),
-      onError: (failure) => failures.push(failure),
-    });
-    return { field, search, answers, results, failures };
-  }
-
   it("sends after the short wait but answers only when the delay ends, with one request", async () => {
-    const { field, search, answers, results } = setup();
+    const { field, search, answers, results } = setup(30);
     field.input("899");
     await vi.advanceTimersByTimeAsync(30);
     expect(search.mock.calls).toEqual([["899"]]);
@@ -122,7 +106,7 @@ describe("debouncedSearch sent early", () => {
       ["899", "899"],
     ],
   ])("an early answer is never shown once %s", async (_case, change, sent) => {
-    const { field, search, answers, results } = setup();
+    const { field, search, answers, results } = setup(30);
     field.input("899");
     await vi.advanceTimersByTimeAsync(30);
     answers.get("899")?.resolve("early");
@@ -134,7 +118,7 @@ describe("debouncedSearch sent early", () => {
   });
 
   it("a failure that comes before the delay ends is reported when it ends", async () => {
-    const { field, answers, failures } = setup();
+    const { field, answers, failures } = setup(30);
     field.input("899");
     await vi.advanceTimersByTimeAsync(30);
     answers.get("899")?.reject(new Error("timeout"));
