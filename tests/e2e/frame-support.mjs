@@ -213,8 +213,18 @@ export class CashierScreen {
       const open = await this.driver.findElements(css('[data-testid="settings-panel"]'));
       return open.length === 0;
     }, 5000);
+    // The window then shrinks back to its compact width; a click aimed before
+    // that lands somewhere else once the centred dialogs and the layout move.
+    await this.driver.wait(
+      () => this.driver.executeScript(`return window.innerWidth <= ${COMPACT_WIDTH};`),
+      5000,
+      `the window back to ${COMPACT_WIDTH} pixels after the panel closed`,
+    );
   }
 }
+
+/** The window's width with no side panel, in logical pixels. */
+export const COMPACT_WIDTH = 520;
 
 /** The window's width in logical pixels. */
 export async function logicalWidth(app) {

@@ -323,22 +323,11 @@ describe(
       await closeSettings();
 
       await dismissToast();
-      // A click that lands while the closed panel's layer is still going is not taken:
-      // press again, as a cashier would.
-      let printerButton = null;
-      for (let attempt = 0; attempt < 3 && !printerButton; attempt += 1) {
-        await app.driver.findElement(By.css('button[title="Gudang dan biller"]')).click();
-        printerButton = await app.driver
-          .wait(
-            until.elementLocated(By.xpath('//button[normalize-space()="Pengaturan printer"]')),
-            3000,
-          )
-          .catch(() => null);
-      }
-      if (!printerButton) {
-        await saveScreenshot(app.driver, "receipts-warehouse-dialog");
-        throw new Error("the warehouse dialog did not open");
-      }
+      await app.driver.findElement(By.css('button[title="Gudang dan biller"]')).click();
+      const printerButton = await app.driver.wait(
+        until.elementLocated(By.xpath('//button[normalize-space()="Pengaturan printer"]')),
+        5000,
+      );
       await printerButton.click();
       const dialog = await app.driver.wait(
         until.elementLocated(By.css('[data-testid="device-dialog"]')),
