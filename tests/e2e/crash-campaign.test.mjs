@@ -14,7 +14,7 @@ import { CashierScreen, saveScreenshot, startBackend } from "./frame-support.mjs
 import { CartPage, control, demoBarcode } from "./cart-support.mjs";
 import { startSignedIn } from "./fresh-sign-in.mjs";
 import { appBinary, processes, sleep, startApp, waitFor } from "./harness.mjs";
-import { PaymentForm, backendCall } from "./checkout-support.mjs";
+import { PaymentForm, backendCall, storedSales } from "./checkout-support.mjs";
 
 const ROUNDS = Number(process.env.RUVEL_CRASH_ROUNDS ?? 5);
 const SEED = Number(process.env.RUVEL_CRASH_SEED ?? Math.floor(Math.random() * 2 ** 31));
@@ -50,6 +50,17 @@ function snapshotLines(host) {
   );
   if (rows.length === 0) return [];
   return JSON.parse(rows[0].cart_json).map((line) => [line.displayName, String(line.qty)]);
+}
+
+/** The key of a sale sent and not yet answered, kept with the cart on disk, or "". */
+function pendingKeyOnDisk(host) {
+  const rows = JSON.parse(
+    sqlite(
+      `SELECT extras_json FROM pos_cart_snapshots WHERE scope = '${host.toLowerCase().replace(/\/+$/, "")}'`,
+    ) || "[]",
+  );
+  const extras = rows[0]?.extras_json ? JSON.parse(rows[0].extras_json) : {};
+  return extras.pendingSale?.key ?? "";
 }
 
 async function killApp(app) {
@@ -130,6 +141,11 @@ describe("power cuts in the middle of sales", () => {
       const slow = pays && (rand() < 0.5 || round === 0);
       const salesBefore = await stored();
       const stockBefore = await stockTotal();
+      // A sold cart whose emptied snapshot was not yet written when this round began.
+      const keyAtStart = pendingKeyOnDisk(shop.url);
+      const linesAtStart = snapshotLines(shop.url);
+      const soldAtStart =
+        keyAtStart !== "" && (await storedSales(app, shop, keyAtStart)).length > 0;
       if (slow) {
         await control(app, shop, "/__test/faults", {
           path: "/go-api/pos/sales",
@@ -172,6 +188,7 @@ describe("power cuts in the middle of sales", () => {
       // The file as the next start finds it.
       assert.equal(sqlite("PRAGMA integrity_check"), '[{"integrity_check":"ok"}]');
       const onDisk = snapshotLines(shop.url);
+      const keptKey = pendingKeyOnDisk(shop.url);
       app = await startApp();
       cart = new CartPage(app.driver);
       form = new PaymentForm(app.driver);
@@ -183,13 +200,22 @@ describe("power cuts in the middle of sales", () => {
       const restored = (await cart.rows()).map((row) => [row.name, row.qty]);
       assert.deepEqual(restored, onDisk, `round ${round}: the restored cart is the one on disk`);
       const restoredPieces = restored.reduce((sum, [, qty]) => sum + Number(qty), 0);
+      // A cut between a sale's answer and the write of the emptied cart brings
+      // back the sold cart with its key: paying it again gets that sale back.
+      const soldBefore =
+        soldAtStart &&
+        keptKey === keyAtStart &&
+        JSON.stringify(onDisk) === JSON.stringify(linesAtStart);
       if (restored.length > 0) await payCart(cart, form);
       const salesThisRound = (await stored()) - salesBefore;
       const piecesThisRound = stockBefore - (await stockTotal());
       // One checkout at most per round: the one cut short (stored before the cut) or the
       // restored cart paid now, never both, and its pieces leave the shelf once.
       assert.ok(salesThisRound <= 1, `round ${round}: ${salesThisRound} sales`);
-      if (restored.length > 0) {
+      if (restored.length > 0 && soldBefore) {
+        assert.equal(salesThisRound, 0, `round ${round}: the sold cart came back and sold again`);
+        assert.equal(piecesThisRound, 0, `round ${round}: stock moved again for a sold cart`);
+      } else if (restored.length > 0) {
         assert.equal(salesThisRound, 1, `round ${round}: the restored cart was paid`);
         assert.equal(piecesThisRound, restoredPieces, `round ${round}: stock moved once`);
       } else if (salesThisRound === 0) {
@@ -200,7 +226,8 @@ describe("power cuts in the middle of sales", () => {
       console.log(
         `round ${round}: ${scans} scans, ${pays ? "paying" : "editing"}, ` +
           `${cutBeforeAnswer ? "cut before the answer" : `cut at ${killAfter} ms`}; ` +
-          `restored ${restored.length} lines; ${salesThisRound} sale`,
+          `restored ${restored.length} lines${soldBefore ? " (sold before the cut)" : ""}; ` +
+          `${salesThisRound} sale`,
       );
       checkouts += salesThisRound;
       piecesSold += piecesThisRound;

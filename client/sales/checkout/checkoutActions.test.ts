@@ -98,10 +98,17 @@ describe("submitCheckout", () => {
 
   it("a stored sale drops the key, prints once, forgets the open order and resets the screen", async () => {
     const printed: unknown[] = [];
+    const written: Array<{ lines: number; key: string }> = [];
+    checkoutDeps.saveCartSnapshotNow = () => {
+      written.push({ lines: useWorkStore.getState().cart.length, key: saleKey.pending });
+      return Promise.resolve();
+    };
     checkoutDeps.salePrinter = () => "EPSON";
     checkoutDeps.printSale = (id) => {
       // The form is still up while the receipt prints: the cart takes no input.
       expect(useCheckout.getState().open).toBe(true);
+      // A cart saved meanwhile still carries its key, so a cut now cannot sell it twice.
+      expect(saleKey.pending).not.toBe("");
       printed.push(id);
       return Promise.resolve();
     };
@@ -114,6 +121,11 @@ describe("submitCheckout", () => {
     expect(useWorkStore.getState().cart).toEqual([]);
     expect(useWorkStore.getState().customer).toMatchObject({ id: 1 });
     expect(useCheckout.getState()).toMatchObject({ open: false, saving: false, submitting: false });
+    // Written before the request and again, emptied and without the key, at once after it.
+    expect(written).toEqual([
+      { lines: 1, key: sent[0].idempotencyKey },
+      { lines: 0, key: "" },
+    ]);
   });
 
   it("a refusal shows its error and keeps everything", async () => {

@@ -221,7 +221,6 @@ export async function submitCheckout(): Promise<void> {
       toast(refusalText(answer, "Penjualan gagal disimpan."));
       return;
     }
-    saleKey.drop();
     const printer = checkoutDeps.salePrinter();
     const saleId = saleIdOf(answer);
     const reference = readText(answer.reference_no);
@@ -241,8 +240,13 @@ export async function submitCheckout(): Promise<void> {
           : "Penjualan berhasil. Printer belum dipilih.",
       );
     }
+    // The sold cart and its key leave the disk together, and at once: a cut
+    // while printing restores both (the retry gets the stored sale back), and
+    // a cut after this restores neither. Never the cart without its key.
+    saleKey.drop();
     resetScreen();
     closePayment();
+    await checkoutDeps.saveCartSnapshotNow();
   } finally {
     useCheckout.setState({ saving: false });
     useCheckout.setState({ submitting: false });
