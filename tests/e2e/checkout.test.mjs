@@ -266,9 +266,12 @@ describe(
       );
       const password = await dialog.findElement(By.css('input[name="reauth-password"]'));
       await password.sendKeys(kasir.password, Key.ENTER);
+      // Asked in the page: a handle to the dialog on its way out can go stale.
       await app.driver.wait(
-        async () =>
-          (await app.driver.findElements(By.css('[data-testid="reauth-dialog"]'))).length === 0,
+        () =>
+          app.driver.executeScript(
+            "return !document.querySelector('[data-testid=\"reauth-dialog\"]');",
+          ),
         20000,
       );
       // The cashier is still paying: the form and its key survived the re-authentication.

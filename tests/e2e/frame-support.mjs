@@ -193,6 +193,7 @@ export class CashierScreen {
   async openSettings() {
     await this.button("Pengaturan POS · F12").click();
     await this.driver.wait(until.elementLocated(css('[data-testid="settings-panel"]')), 5000);
+    await waitForWindowToFit(this.driver);
   }
 
   async chooseTheme(value) {
@@ -213,18 +214,31 @@ export class CashierScreen {
       const open = await this.driver.findElements(css('[data-testid="settings-panel"]'));
       return open.length === 0;
     }, 5000);
-    // The window then shrinks back to its compact width; a click aimed before
-    // that lands somewhere else once the centred dialogs and the layout move.
-    await this.driver.wait(
-      () => this.driver.executeScript(`return window.innerWidth <= ${COMPACT_WIDTH};`),
-      5000,
-      `the window back to ${COMPACT_WIDTH} pixels after the panel closed`,
-    );
+    await waitForWindowToFit(this.driver);
   }
 }
 
-/** The window's width with no side panel, in logical pixels. */
-export const COMPACT_WIDTH = 520;
+/** The window's width with no side panel, and at least with one, in logical pixels. */
+const COMPACT_WIDTH = 520;
+const PANEL_WIDTH = 1040;
+
+/**
+ * Waits until the window has grown or shrunk to the side panel on show: it
+ * follows the page about 200 ms later, and a click aimed before that lands
+ * somewhere else once the layout and the centred dialogs move.
+ */
+export async function waitForWindowToFit(driver) {
+  await driver.wait(
+    () =>
+      driver.executeScript(
+        `return document.querySelector('.work-area.with-panel')
+           ? window.innerWidth >= ${PANEL_WIDTH}
+           : window.innerWidth <= ${COMPACT_WIDTH};`,
+      ),
+    5000,
+    "the window to fit the side panel on show",
+  );
+}
 
 /** The window's width in logical pixels. */
 export async function logicalWidth(app) {

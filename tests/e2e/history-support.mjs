@@ -2,7 +2,7 @@
 // the backend reads their tests check against, and the start both files share.
 import { By, Key, until } from "selenium-webdriver";
 import { backendCall } from "./checkout-support.mjs";
-import { CashierScreen, startBackend } from "./frame-support.mjs";
+import { CashierScreen, startBackend, waitForWindowToFit } from "./frame-support.mjs";
 import { startSignedIn } from "./fresh-sign-in.mjs";
 
 const css = (selector) => By.css(selector);
@@ -91,6 +91,7 @@ export class SalesPanel {
       const found = await this.driver.findElements(css('[data-testid="sales-panel"]'));
       return found.length > 0 === open;
     }, timeout);
+    await waitForWindowToFit(this.driver);
   }
 
   /** Opens the panel with F4 unless it is on show already. */
