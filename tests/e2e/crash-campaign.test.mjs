@@ -41,26 +41,27 @@ function sqlite(query) {
   return execFileSync("sqlite3", ["-json", databaseFile, query], { encoding: "utf8" }).trim();
 }
 
-/** The cart on disk for this shop: [name, quantity] per line. */
-function snapshotLines(host) {
+/** A column of this shop's cart snapshot row on disk, parsed, or null. */
+function snapshotColumn(host, column) {
   const rows = JSON.parse(
     sqlite(
-      `SELECT cart_json FROM pos_cart_snapshots WHERE scope = '${host.toLowerCase().replace(/\/+$/, "")}'`,
+      `SELECT ${column} FROM pos_cart_snapshots WHERE scope = '${host.toLowerCase().replace(/\/+$/, "")}'`,
     ) || "[]",
   );
-  if (rows.length === 0) return [];
-  return JSON.parse(rows[0].cart_json).map((line) => [line.displayName, String(line.qty)]);
+  return rows[0]?.[column] ? JSON.parse(rows[0][column]) : null;
+}
+
+/** The cart on disk for this shop: [name, quantity] per line. */
+function snapshotLines(host) {
+  return (snapshotColumn(host, "cart_json") ?? []).map((line) => [
+    line.displayName,
+    String(line.qty),
+  ]);
 }
 
 /** The key of a sale sent and not yet answered, kept with the cart on disk, or "". */
 function pendingKeyOnDisk(host) {
-  const rows = JSON.parse(
-    sqlite(
-      `SELECT extras_json FROM pos_cart_snapshots WHERE scope = '${host.toLowerCase().replace(/\/+$/, "")}'`,
-    ) || "[]",
-  );
-  const extras = rows[0]?.extras_json ? JSON.parse(rows[0].extras_json) : {};
-  return extras.pendingSale?.key ?? "";
+  return snapshotColumn(host, "extras_json")?.pendingSale?.key ?? "";
 }
 
 async function killApp(app) {

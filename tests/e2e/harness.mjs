@@ -148,8 +148,9 @@ export function processes() {
   return out;
 }
 
-/** `rootPid` and every process under it, from a `processes()` listing. */
-export function processTree(rootPid, all = processes()) {
+/** `rootPid` and every process under it. */
+export function processTree(rootPid) {
+  const all = processes();
   const pids = [rootPid];
   for (let i = 0; i < pids.length; i += 1) {
     for (const entry of all) if (entry.ppid === pids[i]) pids.push(entry.pid);

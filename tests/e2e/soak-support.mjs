@@ -48,7 +48,7 @@ export function appMemory(app) {
   );
   if (!host) return null;
   const memory = { host: 0, web: 0, network: 0 };
-  for (const entry of processTree(host.pid, family)) {
+  for (const entry of family) {
     const command = entry.cmdline.join(" ");
     const kind =
       entry.pid === host.pid

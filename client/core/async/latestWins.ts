@@ -131,8 +131,6 @@ export function debouncedSearch<R>(options: DebouncedSearchOptions<R>): Debounce
       }
       timer = timers.setTimeout(() => {
         timer = null;
-        if (earlyTimer !== null) timers.clearTimeout(earlyTimer);
-        earlyTimer = null;
         deliver(text);
       }, options.delayMs);
     },

@@ -1,6 +1,6 @@
 // A keyboard-wedge scanner types a character every few milliseconds; people
 // rarely type two keys closer than 50 ms apart.
-export const WEDGE_GAP_MS = 30;
+const WEDGE_GAP_MS = 30;
 const WEDGE_MIN_RUN = 4;
 
 /** After a burst pauses this long, its search is sent (still shown only after the debounce). */
