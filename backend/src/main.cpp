@@ -5,6 +5,8 @@
 #include <iostream>
 #include <thread>
 
+#include <openssl/ssl.h>
+
 #include "app.h"
 
 namespace {
@@ -87,6 +89,10 @@ int main(int argc, char** argv) {
               << opt.key << "\n";
     return 1;
   }
+  // No session tickets: the client opens a new connection per request and never
+  // resumes, and a ticket written after the handshake reaches a byte-watching test
+  // proxy mid-upload, where it looks like the answer.
+  SSL_CTX_set_num_tickets(server.ssl_context(), 0);
   server.set_tcp_nodelay(true);
   server.set_keep_alive_max_count(1000);
   server.set_keep_alive_timeout(10);
