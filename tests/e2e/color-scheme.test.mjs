@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { resolve } from "node:path";
 import { createInterface } from "node:readline";
-import { repoRoot, sleep, startApp } from "./harness.mjs";
+import { reloadPage, repoRoot, sleep, startApp } from "./harness.mjs";
 
 const portalBinary = resolve(
   repoRoot,
@@ -72,10 +72,7 @@ describe("desktop colour scheme", () => {
       await waitForAppearance(driver, { prefersDark: false, theme: "light" });
 
       // A chosen theme stays put whatever the desktop says.
-      await driver.executeScript(
-        "localStorage.setItem('ruvel-pos-theme', 'light'); setTimeout(() => location.reload(), 0);",
-      );
-      await sleep(500);
+      await reloadPage(driver, "localStorage.setItem('ruvel-pos-theme', 'light')");
       await portal.set("dark");
       await waitForAppearance(driver, { prefersDark: true, theme: "light" });
       await driver.executeScript("localStorage.removeItem('ruvel-pos-theme');");

@@ -2,7 +2,7 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
-import { startApp, sleep } from "./harness.mjs";
+import { reloadPage, startApp, sleep } from "./harness.mjs";
 import { clientStore } from "./client-store.mjs";
 import { openRegister } from "./checkout-support.mjs";
 import {
@@ -17,11 +17,7 @@ const missingCertificate = !existsSync(join(certificateDir(), "server.crt"));
 const kasir = { username: "kasir", password: "kasir123" };
 
 async function setTheme(app, theme) {
-  await app.driver.executeScript(
-    "localStorage.setItem('ruvel-pos-theme', arguments[0]); setTimeout(() => location.reload(), 0);",
-    theme,
-  );
-  await sleep(500);
+  await reloadPage(app.driver, "localStorage.setItem('ruvel-pos-theme', arguments[0])", theme);
 }
 
 const started = Date.now();

@@ -2,7 +2,7 @@
 // earlier test file: the stored session is dropped and the page starts again.
 import assert from "node:assert/strict";
 import { CashierScreen, SignInScreen, saveScreenshot } from "./frame-support.mjs";
-import { startApp } from "./harness.mjs";
+import { reloadPage, startApp } from "./harness.mjs";
 import { openRegister } from "./checkout-support.mjs";
 
 const kasir = { username: "kasir", password: "kasir123" };
@@ -15,14 +15,7 @@ export async function freshSignIn(app, backend, timeout = 60000, { register = tr
   if (register) await openRegister(app, backend, kasir);
   const dropped = await app.invoke("secure_delete", { account: "session" });
   assert.equal(dropped.ok, true, dropped.error);
-  await app.driver.executeScript("window.__beforeReload = true; location.reload();");
-  await app.driver.wait(
-    async () =>
-      (await app.driver.executeScript(
-        "return !window.__beforeReload && document.readyState === 'complete'",
-      )) === true,
-    20000,
-  );
+  await reloadPage(app.driver);
   const signIn = await new SignInScreen(app.driver).waitUntilShown();
   await signIn.signIn({
     host: backend.url,

@@ -192,3 +192,22 @@ export async function waitFor(check, timeoutMs, what) {
   }
   throw new Error(`timed out waiting for ${what}`);
 }
+
+/**
+ * Runs `prepare` in the page, reloads it and waits until the new document has loaded.
+ * A poll that meets the old page while it unloads fails, which only means "not yet".
+ */
+export async function reloadPage(driver, prepare = "", ...args) {
+  await driver.executeScript(
+    `${prepare}; window.__beforeReload = true; setTimeout(() => location.reload(), 0);`,
+    ...args,
+  );
+  await waitFor(
+    () =>
+      driver
+        .executeScript("return !window.__beforeReload && document.readyState === 'complete'")
+        .catch(() => false),
+    30000,
+    "the page to load again",
+  );
+}
