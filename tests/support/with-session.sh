@@ -21,7 +21,8 @@ dbus-run-session -- bash -c '
   echo -n ruvel-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null
   if [ "$RUVEL_WANT_DISPLAY" = 1 ]; then
     for n in $(seq 90 130); do [ -e /tmp/.X11-unix/X$n ] || { display=:$n; break; }; done
-    Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    # No reset when the last client leaves: a connection made during one is refused.
+    Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     xvfb=$!
     trap "kill $xvfb 2>/dev/null || true" EXIT
     for _ in $(seq 50); do [ -e /tmp/.X11-unix/X${display#:} ] && break; sleep 0.1; done
