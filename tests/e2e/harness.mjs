@@ -45,6 +45,21 @@ function withTimeout(promise, ms, what) {
   ]);
 }
 
+// WebKitWebDriver fails a search with a stale element when a match leaves the page while the
+// list is being built (a dialog closing, say); what the next search sees is the answer.
+function retryStaleSearches(driver) {
+  const findElements = driver.findElements.bind(driver);
+  driver.findElements = async (...args) => {
+    for (let attempt = 1; ; attempt += 1) {
+      try {
+        return await findElements(...args);
+      } catch (error) {
+        if (error.name !== "StaleElementReferenceError" || attempt === 5) throw error;
+      }
+    }
+  };
+}
+
 // Opens a WebDriver session through a WebKitWebDriver started with `driverArgs` and wraps
 // it with the bridge helpers.
 async function openSession({ driverArgs, env = {}, capabilities }) {
@@ -62,6 +77,7 @@ async function openSession({ driverArgs, env = {}, capabilities }) {
     // A driver that cannot reach the app hangs for minutes without this.
     await withTimeout(driver.getSession(), 60000, "WebDriver session");
     await driver.manage().setTimeouts({ script: 30000 });
+    retryStaleSearches(driver);
     const app = {
       driver,
       driverPid: driverProcess.pid,
