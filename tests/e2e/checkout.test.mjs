@@ -260,20 +260,7 @@ describe(
       );
       await control(app, shop, "/__test/sessions/revoke", { username: "kasir" });
       await form.chord(Key.CONTROL, Key.ENTER);
-      const dialog = await app.driver.wait(
-        until.elementLocated(By.css('[data-testid="reauth-dialog"]')),
-        20000,
-      );
-      const password = await dialog.findElement(By.css('input[name="reauth-password"]'));
-      await password.sendKeys(kasir.password, Key.ENTER);
-      // Asked in the page: a handle to the dialog on its way out can go stale.
-      await app.driver.wait(
-        () =>
-          app.driver.executeScript(
-            "return !document.querySelector('[data-testid=\"reauth-dialog\"]');",
-          ),
-        20000,
-      );
+      await new CashierScreen(app.driver).reauthenticate(kasir.password);
       // The cashier is still paying: the form and its key survived the re-authentication.
       await form.waitOpen();
       await app.driver.wait(
