@@ -36,9 +36,14 @@ function random(seed) {
   };
 }
 
-/** Reads the file as a new process would (a hot journal is rolled back first). */
+/**
+ * Reads the file as a new process would (a hot journal is rolled back first). The running
+ * app may hold its write lock for a moment, so wait for it as the app waits for us.
+ */
 function sqlite(query) {
-  return execFileSync("sqlite3", ["-json", databaseFile, query], { encoding: "utf8" }).trim();
+  return execFileSync("sqlite3", ["-cmd", ".timeout 10000", "-json", databaseFile, query], {
+    encoding: "utf8",
+  }).trim();
 }
 
 /** A column of this shop's cart snapshot row on disk, parsed, or null. */
