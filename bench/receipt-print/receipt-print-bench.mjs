@@ -18,6 +18,7 @@ import {
 } from "../../tests/e2e/emulator-support.mjs";
 import { startBackend } from "../../tests/e2e/frame-support.mjs";
 import { startSignedIn } from "../../tests/e2e/fresh-sign-in.mjs";
+import { reloadPage } from "../../tests/e2e/harness.mjs";
 
 const LINES = Number(process.env.LINES ?? 30);
 const RUNS = Number(process.env.RUNS ?? 5);
@@ -95,13 +96,13 @@ try {
   const driver = app.driver;
   const cart = new CartPage(driver);
   const form = new PaymentForm(driver);
-  await driver.executeScript(
+  // The printer is read when the screen starts.
+  await reloadPage(
+    driver,
     `localStorage.setItem('ruvel-printer', arguments[0]);
-     localStorage.setItem('ruvel-receipt-paper', '58');`,
+     localStorage.setItem('ruvel-receipt-paper', '58')`,
     EMULATOR_PRINTER,
   );
-  // The printer is read when the screen starts.
-  await driver.executeScript("location.reload();");
   await driver.wait(
     async () => (await driver.findElements(By.css('[data-testid="cashier-screen"]'))).length > 0,
     60000,
