@@ -1,3 +1,8 @@
+/** The wait ran out; the operation itself may still be under way. */
+export class TimeLimitError extends Error {
+  override name = "TimeLimitError";
+}
+
 export interface TimeLimit {
   ms: number;
   message: string;
@@ -9,7 +14,7 @@ export interface TimeLimit {
  */
 export function withTimeout<T>(operation: Promise<T>, ms: number, message: string): Promise<T> {
   return new Promise<T>((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(message)), ms);
+    const timer = setTimeout(() => reject(new TimeLimitError(message)), ms);
     operation.then(
       (value) => {
         clearTimeout(timer);

@@ -1,18 +1,25 @@
 import { invoke, isDesktopHost } from "../../core/bridge";
-import { printImage, renderInFrame, withTimeout } from "../image";
+import { printImage, renderInFrame, TimeLimitError, withTimeout } from "../image";
 import { buildSummaryBlock, summaryCss } from "./summaryBlock";
 import { receiptPixelWidth } from "../model/paper";
 import { summaryFigures, type CountedAmounts } from "./summaryFigures";
 import { summaryText } from "./summaryText";
 
-// The close summary goes out as a picture, and as plain text when anything on
-// the picture's way fails. Every wait is bounded: the register is already
-// closed when this runs, and a hung render or printer must not keep the close
-// dialog busy for good.
+// The close summary goes out as a picture, and as plain text when the picture
+// cannot be made or the host refuses it. Every wait is bounded: the register is
+// already closed when this runs, and a hung render or printer must not keep the
+// close dialog busy for good.
 
 export const RENDER_LIMIT = { ms: 12000, message: "Render gambar struk tidak selesai." };
-export const HOST_LIMIT = { ms: 15000, message: "Printer gambar tidak merespons." };
-export const TEXT_LIMIT = { ms: 15000, message: "Printer tidak merespons." };
+
+// The host gives one job at most 33 s (`lp` 30 s; a network printer 3 s to
+// connect and 30 s without progress) and runs jobs one at a time, so a receipt
+// we stopped waiting for may still be ahead of ours. Waiting for two such jobs
+// means a time-out here is a host that truly hangs, not a slow printer.
+const HOST_JOB_MS = 33000;
+const PRINT_WAIT_MS = 2 * HOST_JOB_MS + 4000;
+export const HOST_LIMIT = { ms: PRINT_WAIT_MS, message: "Printer gambar tidak merespons." };
+export const TEXT_LIMIT = { ms: PRINT_WAIT_MS, message: "Printer tidak merespons." };
 
 export interface SummaryPrintDeps {
   isDesktopHost(): boolean;
@@ -59,8 +66,9 @@ export const summaryPrintDeps: SummaryPrintDeps = {
 };
 
 /**
- * Prints the close summary on `printer`: the image, else the text. Fails only
- * when the text fails too, with that failure.
+ * Prints the close summary on `printer`: the image, else the text. Fails when
+ * the text fails too, with that failure, or when the host has not answered the
+ * image in time.
  */
 export async function printRegisterSummary(
   printer: string,
@@ -75,14 +83,23 @@ export async function printRegisterSummary(
     deps.browserPrint();
     return;
   }
+  let png: string;
   try {
-    const png = await deps.renderImage(
+    png = await deps.renderImage(
       (doc) => buildSummaryBlock(doc, figures),
       summaryCss(paper),
       receiptPixelWidth(paper),
     );
-    await deps.printImage(printer, png);
   } catch {
+    await deps.printText(printer, text);
+    return;
+  }
+  try {
+    await deps.printImage(printer, png);
+  } catch (failure) {
+    // Past our wait the host may still hold the picture and print it; the text
+    // behind it would come out as a second summary.
+    if (failure instanceof TimeLimitError) throw failure;
     await deps.printText(printer, text);
   }
 }

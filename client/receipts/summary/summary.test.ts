@@ -1,9 +1,11 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { installFakeDesktop } from "../../core/testing/fakeDesktop";
 import { buildSummaryBlock, summaryCss } from "./summaryBlock";
 import {
   printRegisterSummary,
   summaryPrintDeps,
+  TEXT_LIMIT,
   type SummaryPrintDeps,
 } from "./printRegisterSummary";
 import { summaryFigures, type CountedAmounts } from "./summaryFigures";
@@ -174,8 +176,63 @@ describe("printing the summary", () => {
     vi.stubGlobal("ruvelHost", host);
     const waiting = summaryPrintDeps.printText("kasir-1", "x");
     const outcome = expect(waiting).rejects.toThrow("Printer tidak merespons.");
-    await vi.advanceTimersByTimeAsync(15000);
+    await vi.advanceTimersByTimeAsync(TEXT_LIMIT.ms);
     await outcome;
     vi.unstubAllGlobals();
+  });
+});
+
+describe("printing the summary through a slow host", () => {
+  afterEach(() => {
+    vi.useRealTimers();
+    delete window.ruvelHost;
+  });
+
+  // The host answers the picture after `stallMs`: printed (null) or refused (a text).
+  it.each([
+    ["a printer stalled for 20 s", 20000, null, ["print_receipt_image"], "printed"],
+    [
+      "a printer stalled as long as the host allows one job",
+      33000,
+      null,
+      ["print_receipt_image"],
+      "printed",
+    ],
+    [
+      "a printer stalled past our wait",
+      200000,
+      null,
+      ["print_receipt_image"],
+      "Printer gambar tidak merespons.",
+    ],
+    [
+      "a host refusing the picture after 20 s",
+      20000,
+      "Gagal mengirim ke emulator: Broken pipe",
+      ["print_receipt_image", "print_receipt"],
+      "printed",
+    ],
+  ])("%s", async (_name, stallMs, refusal, commands, outcome) => {
+    vi.useFakeTimers();
+    const host = installFakeDesktop();
+    host.handle(
+      "print_receipt_image",
+      () =>
+        new Promise((resolve, reject) =>
+          setTimeout(() => (refusal === null ? resolve(null) : reject(refusal)), stallMs),
+        ),
+    );
+    host.handle("print_receipt", () => null);
+    const done = printRegisterSummary("kasir-1", summary, counted(150000), "58", {
+      ...summaryPrintDeps,
+      renderImage: () => Promise.resolve("iVBOR"),
+    }).then(
+      () => "printed",
+      (failure: unknown) => (failure instanceof Error ? failure.message : String(failure)),
+    );
+    // Long past every wait, so a late answer of the host is seen too.
+    await vi.advanceTimersByTimeAsync(stallMs + 300000);
+    expect(await done).toBe(outcome);
+    expect(host.calls.map((call) => call.command)).toEqual(commands);
   });
 });
