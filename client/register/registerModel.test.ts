@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import {
   cashDifference,
   closeFormFrom,
-  countedCashAmount,
+  countedAmount,
   findCashMethod,
   nonCashSales,
   panelNonCash,
@@ -44,8 +44,8 @@ describe("register figures", () => {
     ["5-0", 0],
     ["100000", 100000],
     ["Rp 100.000", 100000],
-  ])("reads the counted cash %j as %d", (text, value) => {
-    expect(countedCashAmount(text)).toBe(value);
+  ])("reads the counted amount %j as %d", (text, value) => {
+    expect(countedAmount(text)).toBe(value);
   });
 
   it("takes the difference as counted minus expected", () => {

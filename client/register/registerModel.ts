@@ -80,8 +80,11 @@ export function rupiah(value: number): string {
 /** Amount fields keep only digits as the cashier types. */
 export const keepDigits = (text: string): string => text.replace(/\D/g, "");
 
-/** The counted cash may fall short of nothing: it keeps "-" as well. */
-export const keepCountedCash = (text: string): string => text.replace(/[^\d-]/g, "");
+/**
+ * The close form's counted amounts keep "-" as well: a drawer can be short, and
+ * a shift whose transfer refunds outweigh its transfers has a negative total.
+ */
+export const keepCountedAmount = (text: string): string => text.replace(/[^\d-]/g, "");
 
 /** The digits of a field as a whole number; none is 0. */
 export function digitsAmount(text: string): number {
@@ -89,9 +92,9 @@ export function digitsAmount(text: string): number {
   return digits === "" ? 0 : Number(digits);
 }
 
-/** The counted cash as a number; "-", "" or anything unreadable is 0. */
-export function countedCashAmount(text: string): number {
-  const value = Number(keepCountedCash(text));
+/** A counted amount as a number; "-", "" or anything unreadable is 0. */
+export function countedAmount(text: string): number {
+  const value = Number(keepCountedAmount(text));
   return Number.isFinite(value) ? value : 0;
 }
 
@@ -122,9 +125,9 @@ export interface CountedAmounts {
 
 export function countedFrom(form: CloseForm): CountedAmounts {
   return {
-    cash: countedCashAmount(form.cash),
-    transfer: digitsAmount(form.transfer),
-    cc: digitsAmount(form.card),
+    cash: countedAmount(form.cash),
+    transfer: countedAmount(form.transfer),
+    cc: countedAmount(form.card),
     note: form.note,
   };
 }

@@ -1,6 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { closeRegister } from "../core/api";
+import { freshToken, installFakeHost, removeFakeHost } from "../core/api/fakeHost";
 import { useChromeStore } from "../core/state/chrome";
 import { useSessionStore } from "../core/state/session";
+import { printRegisterSummary } from "../receipts/summary/printRegisterSummary";
 import {
   addCashKey,
   checkOpenRegister,
@@ -300,5 +303,51 @@ describe("the register panel", () => {
       histories: {},
       panelLoading: false,
     });
+  });
+});
+
+describe("closing with transfer and card totals of either sign", () => {
+  afterEach(() => removeFakeHost());
+
+  it.each([
+    ["a transfer refund above the transfers", -20000, 35000, "Rp -20.000", "Rp 35.000"],
+    ["a card refund above the card sales", 45000, -12500, "Rp 45.000", "Rp -12.500"],
+  ])("%s: the form, the request and the summary keep the sign", async (...row) => {
+    const [, cheque, cc, printedTransfer, printedCard] = row;
+    const host = installFakeHost();
+    useSessionStore.setState({
+      session: { host: "https://toko.id", token: "t", accessToken: freshToken() },
+    });
+    const figures = { ...openSummary(), sales: { cheque: { paid: cheque }, cc: { paid: cc } } };
+    summaries = [figures, closedSummary];
+    const printed: string[] = [];
+    registerDeps.closeRegister = (session, closing, key) => closeRegister(session, closing, key);
+    registerDeps.printRegisterSummary = (printer, summary, counted, paper) =>
+      printRegisterSummary(printer, summary, counted, paper, {
+        isDesktopHost: () => true,
+        browserPrint: () => {},
+        renderImage: () => Promise.reject(new Error("no picture here")),
+        printImage: () => Promise.resolve(),
+        printText: async (_printer, content) => void printed.push(content),
+      });
+
+    await startCloseRegister();
+    expect(useRegister.getState().closeForm).toMatchObject({
+      transfer: String(cheque),
+      card: String(cc),
+    });
+    await confirmCloseRegister();
+
+    const body = new URLSearchParams(String(host.requests()[0].body));
+    for (const [field, value] of [
+      ["total_cheques", cheque],
+      ["total_cheques_submitted", cheque],
+      ["total_cc_slips", cc],
+      ["total_cc_slips_submitted", cc],
+    ] as const) {
+      expect(body.get(field), field).toBe(String(value));
+    }
+    expect(printed[0]).toContain(`Transfer   : ${printedTransfer}\n`);
+    expect(printed[0]).toContain(`Kartu/CC   : ${printedCard}\n`);
   });
 });

@@ -2,9 +2,9 @@ import { Modal } from "../../core/ui/Modal";
 import { CLOSE_REGISTER_LAYER } from "../registerKeys";
 import {
   cashDifference,
-  countedCashAmount,
+  countedAmount,
   expectedCash,
-  keepCountedCash,
+  keepCountedAmount,
   rupiah,
 } from "../registerModel";
 import {
@@ -27,7 +27,7 @@ export function CloseRegisterDialog() {
   const busy = useRegister((state) => state.busy);
   if (!open) return null;
   const expected = expectedCash(summary);
-  const difference = cashDifference(countedCashAmount(form.cash), summary);
+  const difference = cashDifference(countedAmount(form.cash), summary);
   return (
     <OutsideWorkArea>
       <Modal
@@ -47,19 +47,21 @@ export function CloseRegisterDialog() {
             label={T.CLOSE_CASH}
             name="register-close-cash"
             autoFocus
-            keep={keepCountedCash}
+            keep={keepCountedAmount}
             value={form.cash}
             onChange={(text) => setCloseField("cash", text)}
           />
           <RegisterAmountField
             label={T.CLOSE_TRANSFER}
             name="register-close-transfer"
+            keep={keepCountedAmount}
             value={form.transfer}
             onChange={(text) => setCloseField("transfer", text)}
           />
           <RegisterAmountField
             label={T.CLOSE_CARD}
             name="register-close-card"
+            keep={keepCountedAmount}
             value={form.card}
             onChange={(text) => setCloseField("card", text)}
           />
