@@ -37,10 +37,11 @@ function choices(rows: unknown[]): Choice[] {
   });
 }
 
-/** The choice lists; without warehouses of its own the form offers the configuration's. */
+/** The choice lists; without warehouses of its own (none or an empty list) the form offers the configuration's. */
 export function expenseChoices(formData: unknown, configWarehouses: unknown): ExpenseChoices {
   const data = readRecord(formData);
-  const warehouses = Array.isArray(data.warehouses) ? data.warehouses : list(configWarehouses);
+  const own = list(data.warehouses);
+  const warehouses = own.length > 0 ? own : list(configWarehouses);
   return {
     categories: choices(list(data.categories)),
     warehouses: choices(warehouses),
@@ -58,8 +59,6 @@ export function localMinute(now: Date = new Date()): string {
   return `${date}T${pad2(now.getHours())}:${pad2(now.getMinutes())}`;
 }
 
-const given = (value: unknown) => readText(value).trim() !== "";
-
 export function startForm(
   formData: unknown,
   choicesOf: ExpenseChoices,
@@ -68,13 +67,17 @@ export function startForm(
   now: Date = new Date(),
 ): ExpenseForm {
   const data = readRecord(formData);
-  const warehouseId = [data.warehouseId, data.warehouse_id, cashierWarehouseId].find(given);
+  // Only a warehouse the list offers: any other would be sent while the list
+  // shows "Pilih gudang".
+  const offered = new Set(choicesOf.warehouses.map((choice) => choice.value));
+  const warehouseId = [data.warehouseId, data.warehouse_id, cashierWarehouseId]
+    .map((value) => readText(value).trim())
+    .find((value) => value !== "" && offered.has(value));
   return {
     reference: "",
     date: localMinute(now),
     categoryId: choicesOf.categories[0]?.value ?? "",
-    warehouseId:
-      warehouseId !== undefined ? readText(warehouseId) : (choicesOf.warehouses[0]?.value ?? ""),
+    warehouseId: warehouseId ?? choicesOf.warehouses[0]?.value ?? "",
     amount: "",
     paidBy: paymentMethods[0]?.value || "CASH",
     note: "",

@@ -19,18 +19,23 @@ const formData = {
     { id: 1, name: "Gaji" },
     { id: 2, name: "Listrik" },
   ],
+  warehouses: [{ id: 1, name: "Gudang Utama" }],
   pegawai: [{ id: 3, nama_pegawai: "Rina" }],
 };
 
 describe("the expense form's start values", () => {
-  const config = [{ id: 9, name: "Gudang Config" }];
+  const config = [2, 3, 5, 9].map((id) => ({ id, name: `Gudang ${id}` }));
   it.each([
     [{ warehouseId: 2, warehouse_id: 3 }, "5", "2"],
     [{ warehouse_id: 3 }, "5", "3"],
     [{}, "5", "5"],
     [{ warehouses: [{ id: 7, name: "Toko" }] }, "", "7"],
-    [{}, "", "9"],
-    [{ warehouses: [] }, "", ""],
+    [{}, "", "2"],
+    [{ warehouses: [] }, "", "2"],
+    // A preselection the list does not offer would be sent unseen behind "Pilih gudang".
+    [{ warehouseId: 8, warehouse_id: 3 }, "5", "3"],
+    [{ warehouseId: 8 }, "6", "2"],
+    [{ warehouses: [{ id: 7, name: "Toko" }], warehouseId: 2 }, "5", "7"],
   ])(
     "preselects the warehouse of %j with cashier warehouse %j as %j",
     (data, cashier, expected) => {
@@ -39,10 +44,18 @@ describe("the expense form's start values", () => {
     },
   );
 
-  it("offers the configuration's warehouses when the form data has none", () => {
-    expect(expenseChoices({}, [{ id: 9, name: "Gudang Config" }]).warehouses).toEqual([
-      { value: "9", label: "Gudang Config" },
-    ]);
+  it.each([[{}], [{ warehouses: [] }], [{ warehouses: "none" }]])(
+    "offers the configuration's warehouses when the form data of %j has none",
+    (data) => {
+      expect(expenseChoices(data, [{ id: 9, name: "Gudang Config" }]).warehouses).toEqual([
+        { value: "9", label: "Gudang Config" },
+      ]);
+    },
+  );
+
+  it("preselects nothing when no warehouse is offered at all", () => {
+    const data = { warehouses: [], warehouseId: 2 };
+    expect(startForm(data, expenseChoices(data, []), "5", []).warehouseId).toBe("");
   });
 
   it("starts with the first category, the first payment method and the local minute", () => {
