@@ -1,8 +1,9 @@
 // Sales history in the real window against the demo backend: F4 opens the
-// list of the last three days, a filter applies only on "Terapkan", pages of
-// 25 without a sale listed twice when one is stored between pages, the detail
-// of a split sale with its transfer proof, the invoice link copied with
-// Ctrl+S, and a reprint with Ctrl+P equal to the receipt printed at checkout.
+// list of the last three days, a filter applies only on "Terapkan" (the bar
+// marks values not yet applied), pages of 25 without a sale listed twice when
+// one is stored between pages, the detail of a split sale with its transfer
+// proof, the invoice link copied with Ctrl+S, and a reprint with Ctrl+P equal
+// to the receipt printed at checkout.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, mkdtempSync, rmSync } from "node:fs";
@@ -42,6 +43,13 @@ describe(
       );
     }
 
+    async function filterMark() {
+      const text = await app.driver
+        .findElement(By.css('[data-testid="sales-panel"] .sales-filter'))
+        .getText();
+      return text.includes("Filter belum diterapkan");
+    }
+
     before(async () => {
       session = await startHistorySession("history-sign-in", "e2e-history");
       ({ shop, app, panel, cashier, api } = session);
@@ -70,8 +78,10 @@ describe(
       await panel.setDate("sales-start-date", localDate(-14));
       await app.driver.sleep(800);
       assert.equal((await listRequests()).length, asked, "a date change alone asks nothing");
+      assert.equal(await filterMark(), true, "the bar says its date is not applied");
       await panel.clickButton("Terapkan");
       await panel.waitForRows((ids) => ids.length === 25, "a full page of 25");
+      await app.driver.wait(async () => !(await filterMark()), 10000);
       const applied = (await listRequests()).at(-1);
       assert.equal(queryOf(applied).start_date, localDate(-14));
       assert.equal(await panel.hasMore(), true);

@@ -26,6 +26,7 @@ import {
 import {
   canTakePayment,
   customerOf,
+  filterNotApplied,
   paymentMethodsText,
   referenceOf,
   visibleRows,
@@ -36,6 +37,7 @@ import {
   COUNT_SUFFIX,
   EMPTY_LIST,
   END_DATE_LABEL,
+  FILTER_NOT_APPLIED,
   LOAD_MORE,
   LOADING_LIST,
   LOADING_MORE,
@@ -130,6 +132,7 @@ function SaleRow({ row, index, active }: { row: SaleListRow; index: number; acti
 export function SalesPanel() {
   const rows = useHistory((state) => state.rows);
   const filter = useHistory((state) => state.filter);
+  const applied = useHistory((state) => state.applied);
   const loading = useHistory((state) => state.loading);
   const hasMore = useHistory((state) => state.hasMore);
   const highlight = useHistory((state) => state.highlight);
@@ -255,6 +258,11 @@ export function SalesPanel() {
         <button type="button" className="secondary" onClick={() => void applyFilter()}>
           {APPLY}
         </button>
+        {filterNotApplied(filter, applied) && (
+          <span className="sales-filter-pending" role="status">
+            {FILTER_NOT_APPLIED}
+          </span>
+        )}
       </div>
       <div className="sales-scroll">
         {body}

@@ -3,9 +3,16 @@ import type { SalesFilter as QueryFilter } from "../../core/api/history";
 import { useChromeStore } from "../../core/state/chrome";
 import { useConfigStore } from "../../core/state/config";
 import { useSessionStore } from "../../core/state/session";
-import { applyFilter, historyDeps, loadMoreSales, loadSales, shareInvoice } from "./historyActions";
+import {
+  applyFilter,
+  historyDeps,
+  loadMoreSales,
+  loadSales,
+  reloadSales,
+  shareInvoice,
+} from "./historyActions";
 import { currentVisibleRows, setFilterField, setSearchText, useHistory } from "./historyState";
-import { initialFilter } from "./salesModel";
+import { filterNotApplied, initialFilter } from "./salesModel";
 import type { ShareDeps } from "./shareInvoice";
 
 const original = { ...historyDeps };
@@ -70,6 +77,28 @@ describe("loading sales", () => {
     expect(queries[0]).toMatchObject({ paymentStatus: "all", warehouseId: "1" });
     await applyFilter();
     expect(queries[1]).toMatchObject({ paymentStatus: "unpaid", startDate: "2026-12-01", page: 1 });
+  });
+
+  it("marks the bar until its values are what the list was loaded with", async () => {
+    const notApplied = () =>
+      filterNotApplied(useHistory.getState().filter, useHistory.getState().applied);
+    pages = [sales(60, 25), sales(60, 25), new Error("Server sibuk."), sales(35, 25), sales(9, 5)];
+    await loadSales();
+    setFilterField("saleStatus", "returned");
+    expect(notApplied()).toBe(true);
+    // "Muat ulang" (and reopening the panel) keeps the applied filter.
+    await reloadSales();
+    expect(queries[1]).toMatchObject({ saleStatus: "all" });
+    expect(notApplied()).toBe(true);
+    // A failed apply leaves the old rows listed, so the mark stays and the
+    // next page is still that of the listed query.
+    await applyFilter();
+    expect(notApplied()).toBe(true);
+    await loadMoreSales();
+    expect(queries[3]).toMatchObject({ page: 2, saleStatus: "all" });
+    await applyFilter();
+    expect(queries[4]).toMatchObject({ page: 1, saleStatus: "returned" });
+    expect(notApplied()).toBe(false);
   });
 
   it("keeps the list when a load fails", async () => {

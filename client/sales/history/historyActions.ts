@@ -41,18 +41,21 @@ const listLoads = latestWins();
 const detailLoads = latestWins();
 
 /** One page of sales. Page 1 replaces the list; a later page appends what is new. */
-export async function loadSales(
+export function loadSales(
   search: string = useHistory.getState().filter.search,
   page = 1,
   append = false,
 ): Promise<void> {
+  // A first page fixes the query; further pages keep it.
+  const { applied } = useHistory.getState();
+  return fetchSales(append ? applied : { ...applied, search }, page, append);
+}
+
+async function fetchSales(query: SalesFilter, page: number, append: boolean): Promise<void> {
   const session = currentSession();
   if (!session) return;
-  const state = useHistory.getState();
-  // A first page fixes the query; further pages keep it.
-  const query: SalesFilter = append ? state.applied : { ...state.applied, search };
   const ticket = listLoads.next();
-  useHistory.setState({ loading: true, ...(append ? {} : { applied: query }) });
+  useHistory.setState({ loading: true });
   try {
     const answer = await historyDeps.listSales(session, {
       page,
@@ -66,9 +69,11 @@ export async function loadSales(
     });
     if (!ticket.isCurrent() || !stillCurrent(session)) return;
     const rows = decodeSaleListRows(answer);
+    // The query counts as applied only once its rows are listed, so the bar's
+    // mark stays on while a failed load leaves the old rows.
     useHistory.setState((current) => ({
       rows: append ? appendUnique(current.rows, rows) : rows,
-      ...(append ? {} : { highlight: 0 }),
+      ...(append ? {} : { highlight: 0, applied: query }),
       page,
       hasMore: mayHaveMore(answer.length),
     }));
@@ -79,16 +84,14 @@ export async function loadSales(
   }
 }
 
-/** "Muat ulang": page 1 with the typed text. */
+/** "Muat ulang": page 1 of the applied filter with the typed text. */
 export function reloadSales(): Promise<void> {
   return loadSales();
 }
 
 /** "Terapkan": the dates and statuses shown become the query. */
 export function applyFilter(): Promise<void> {
-  const { filter } = useHistory.getState();
-  useHistory.setState({ applied: { ...filter } });
-  return loadSales(filter.search);
+  return fetchSales({ ...useHistory.getState().filter }, 1, false);
 }
 
 /** "Muat lebih banyak": the next page of the applied query. */

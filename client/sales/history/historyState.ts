@@ -15,7 +15,7 @@ export interface ProofPicture {
 export interface HistoryState {
   /** What the filter bar shows; dates and statuses count only once applied. */
   filter: SalesFilter;
-  /** The query of the last first-page load, which "more" pages keep. */
+  /** The query the listed rows were loaded with, which "more" pages keep. */
   applied: SalesFilter;
   rows: SaleListRow[];
   page: number;

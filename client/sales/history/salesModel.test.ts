@@ -4,6 +4,8 @@ import {
   appendUnique,
   canTakePayment,
   clampHighlight,
+  filterNotApplied,
+  initialFilter,
   mayHaveMore,
   paymentMethodsText,
   shownChange,
@@ -58,6 +60,20 @@ describe("paging", () => {
     [4, 0, 0],
   ])("highlight %i among %i rows is %i", (index, count, expected) => {
     expect(clampHighlight(index, count)).toBe(expected);
+  });
+});
+
+describe("filter bar not yet applied", () => {
+  const loaded = { ...initialFilter(), startDate: "2026-12-01", endDate: "2026-12-04" };
+  it.each([
+    ["the loaded values", {}, false],
+    ["only a typed search text", { search: "SL/12" }, false],
+    ["another first day", { startDate: "2026-11-20" }, true],
+    ["another last day", { endDate: "2026-12-03" }, true],
+    ["another payment status", { paymentStatus: "unpaid" }, true],
+    ["another sale status", { saleStatus: "returned" }, true],
+  ])("%s → %s", (_name, change, pending) => {
+    expect(filterNotApplied({ ...loaded, ...change }, loaded)).toBe(pending);
   });
 });
 

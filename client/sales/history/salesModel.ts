@@ -24,6 +24,16 @@ export function initialFilter(): SalesFilter {
   };
 }
 
+const APPLIED_FIELDS = ["startDate", "endDate", "paymentStatus", "saleStatus"] as const;
+
+/**
+ * The bar's dates or statuses are not those the list was loaded with. The
+ * search text is left out: typing filters the loaded rows at once.
+ */
+export function filterNotApplied(bar: SalesFilter, loaded: SalesFilter): boolean {
+  return APPLIED_FIELDS.some((field) => bar[field] !== loaded[field]);
+}
+
 /** Rows whose reference, customer or cashier holds the trimmed text, ignoring case. */
 export function visibleRows(rows: readonly SaleListRow[], search: string): SaleListRow[] {
   const needle = search.trim().toLowerCase();

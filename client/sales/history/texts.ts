@@ -5,6 +5,7 @@ export const COUNT_SUFFIX = " transaksi";
 export const SEARCH_HINT = "Cari referensi atau customer";
 export const RELOAD = "Muat ulang";
 export const APPLY = "Terapkan";
+export const FILTER_NOT_APPLIED = "Filter belum diterapkan";
 export const LOAD_MORE = "Muat lebih banyak";
 export const LOADING_MORE = "Memuat…";
 export const LOADING_LIST = "Memuat penjualan…";
