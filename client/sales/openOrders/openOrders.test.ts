@@ -6,7 +6,8 @@ import { useConfigStore } from "../../core/state/config";
 import { useSessionStore } from "../../core/state/session";
 import { useWorkStore } from "../../core/state/work";
 import { testLine } from "../cart/testLines";
-import { correctionMessage } from "../checkout/cartCorrection";
+import { stockCheckDeps } from "../cart/stockCheck";
+import { correctCartNow, correctionMessage } from "../checkout/cartCorrection";
 import { loadedOpenOrderId, setLoadedOpenOrder } from "./openOrderLink";
 import {
   askDeleteOpenOrder,
@@ -16,12 +17,14 @@ import {
   holdCart,
   holdKey,
   loadOpenOrder,
+  openOpenOrders,
   openOrderDeps,
   openOrderLines,
   useOpenOrders,
 } from "./openOrdersState";
 
 const original = { ...openOrderDeps };
+const originalStock = { ...stockCheckDeps };
 const holds: Array<{ hold: HoldSubmission; key: string }> = [];
 let holdAnswer: () => Promise<Record<string, unknown>>;
 let stopLink: () => void;
@@ -57,6 +60,7 @@ beforeEach(() => {
 
 afterEach(() => {
   Object.assign(openOrderDeps, original);
+  Object.assign(stockCheckDeps, originalStock);
   stopLink();
   setLoadedOpenOrder("");
 });
@@ -146,6 +150,17 @@ describe("open orders", () => {
     expect(loadedOpenOrderId()).toBe("");
   });
 
+  it("a reopened list shows its loading text, not the rows of the last opening", async () => {
+    useOpenOrders.setState({ rows: [{ id: 4, suspend_note: "Kemarin" }] });
+    let answer: (rows: unknown) => void = () => undefined;
+    openOrderDeps.listOpenOrders = () => new Promise((resolve) => (answer = resolve as never));
+    const opening = openOpenOrders();
+    expect(useOpenOrders.getState()).toMatchObject({ listOpen: true, busy: true, rows: [] });
+    answer([{ id: 6 }]);
+    await opening;
+    expect(useOpenOrders.getState()).toMatchObject({ busy: false, rows: [{ id: 6 }] });
+  });
+
   it.each([
     ["an emptied cart", () => useWorkStore.getState().setCart([]), ""],
     [
@@ -172,5 +187,44 @@ describe("cart correction report", () => {
     [0, 0, 2, "Koreksi selesai: 0 bermasalah, 2 di bawah modal/HPP."],
   ])("%d not found, %d danger, %d warning", (notFound, danger, warning, text) => {
     expect(correctionMessage(notFound, danger, warning)).toBe(text);
+  });
+
+  const gone = { found: false };
+  it.each([
+    [
+      "a product the answer says is gone",
+      [{ id: 1 }, { id: 2 }],
+      [{ product_id: 1, ...gone }, { product_id: 2 }],
+      "Koreksi selesai: 1 bermasalah, 0 di bawah modal/HPP, 1 produk tidak ditemukan.",
+    ],
+    [
+      "one gone product in two units counts both lines",
+      [{ id: 1 }, { id: 1, unitId: 2 }],
+      [{ product_id: 1, ...gone }],
+      "Koreksi selesai: 2 bermasalah, 0 di bawah modal/HPP, 2 produk tidak ditemukan.",
+    ],
+    [
+      "an earlier mark on a line this answer leaves out",
+      [{ id: 1, correctionMissing: true }, { id: 2 }],
+      [{ product_id: 2 }],
+      "Koreksi selesai: 1 bermasalah, 0 di bawah modal/HPP.",
+    ],
+    [
+      "an earlier mark and an answer without rows",
+      [{ id: 1, correctionMissing: true }],
+      [],
+      "Koreksi selesai: 1 bermasalah, 0 di bawah modal/HPP.",
+    ],
+    [
+      "an earlier mark the answer clears",
+      [{ id: 1, correctionMissing: true }],
+      [{ product_id: 1 }],
+      "Koreksi selesai. Stok dan HPP seluruh cart sudah terbaru.",
+    ],
+  ])("F5 with %s", async (_name, lines, rows, text) => {
+    useWorkStore.getState().setCart(lines.map((fields) => testLine(fields)));
+    stockCheckDeps.correctCart = () => Promise.resolve(rows);
+    await correctCartNow();
+    expect(toast()).toBe(text);
   });
 });

@@ -129,7 +129,8 @@ export async function holdCart(): Promise<void> {
 export async function openOpenOrders(): Promise<void> {
   const session = currentSession();
   if (!session || useOpenOrders.getState().listOpen) return;
-  useOpenOrders.setState({ listOpen: true, busy: true, highlight: 0 });
+  // Rows of an earlier opening may be stale: the list shows its loading text until the answer.
+  useOpenOrders.setState({ listOpen: true, busy: true, highlight: 0, rows: [] });
   try {
     const rows = await openOrderDeps.listOpenOrders(session);
     useOpenOrders.setState({ rows: Array.isArray(rows) ? rows.slice(0, 10) : [] });
