@@ -12,6 +12,13 @@ export const stockCheckDeps = {
     correctCart(session, productIds, warehouseId),
 };
 
+/** The cart after a check, with what the check asked about and what it answered. */
+export interface StockCheckOutcome {
+  lines: CartLine[];
+  checkedCartIds: ReadonlySet<string>;
+  rows: StockCheckRow[];
+}
+
 /**
  * Fresh stock and cost for every line (before payment, and the cart
  * correction). The answer is applied to the cart as it is when it arrives, so
@@ -19,9 +26,19 @@ export const stockCheckDeps = {
  * updated lines; a failed request rejects and changes nothing.
  */
 export async function checkCartStock(deps = stockCheckDeps): Promise<CartLine[]> {
+  return (await checkCartStockFacts(deps)).lines;
+}
+
+/** The stock check, also telling which lines were asked about and the rows answered. */
+export async function checkCartStockFacts(deps = stockCheckDeps): Promise<StockCheckOutcome> {
   const session = currentSession();
   const lines = useWorkStore.getState().cart;
-  if (!session || lines.length === 0) return lines;
+  const none = (current: CartLine[]) => ({
+    lines: current,
+    checkedCartIds: new Set<string>(),
+    rows: [],
+  });
+  if (!session || lines.length === 0) return none(lines);
   const warehouseId = useConfigStore.getState().warehouseId || null;
   const answer = await deps.correctCart(
     session,
@@ -29,10 +46,10 @@ export async function checkCartStock(deps = stockCheckDeps): Promise<CartLine[]>
     warehouseId,
   );
   // Another shop's facts never reach this cart; a re-authentication keeps it.
-  if (currentSession()?.host !== session.host) return useWorkStore.getState().cart;
+  if (currentSession()?.host !== session.host) return none(useWorkStore.getState().cart);
   const rows: StockCheckRow[] = decodeStockCheckRows(answer);
-  const checked = new Set(lines.map((line) => line.cartId));
-  const updated = applyStockFacts(useWorkStore.getState().cart, checked, rows);
+  const checkedCartIds = new Set(lines.map((line) => line.cartId));
+  const updated = applyStockFacts(useWorkStore.getState().cart, checkedCartIds, rows);
   useWorkStore.getState().setCart(updated);
-  return updated;
+  return { lines: updated, checkedCartIds, rows };
 }

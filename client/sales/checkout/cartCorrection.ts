@@ -1,7 +1,7 @@
 import { showToast } from "../../core/state/chrome";
 import { useWorkStore } from "../../core/state/work";
-import { lineStatus } from "../cart/cartModel";
-import { checkoutDeps } from "./checkoutActions";
+import { lineStatus, stockRowFor } from "../cart/cartModel";
+import { checkCartStockFacts, type StockCheckOutcome } from "../cart/stockCheck";
 import { useCheckout } from "./checkoutState";
 import { failureText } from "./failure";
 
@@ -14,17 +14,26 @@ export function correctionMessage(notFound: number, danger: number, warning: num
   return `Koreksi selesai: ${danger} bermasalah, ${warning} di bawah modal/HPP${missing}.`;
 }
 
+/**
+ * Lines this check's answer reports as not found. A line it did not answer for
+ * may still carry the mark of an earlier check; that one is not counted.
+ */
+export function notFoundCount({ lines, checkedCartIds, rows }: StockCheckOutcome): number {
+  return lines.filter(
+    (line) => checkedCartIds.has(line.cartId) && stockRowFor(rows, line.id)?.found === false,
+  ).length;
+}
+
 /** F5: fresh stock and cost facts for every line; shares the running flag with the payment pre-check. */
 export async function correctCartNow(): Promise<void> {
   if (useWorkStore.getState().cart.length === 0 || useCheckout.getState().stockChecking) return;
   useCheckout.setState({ stockChecking: true });
   try {
-    const lines = await checkoutDeps.checkCartStock();
-    const notFound = lines.filter((line) => line.correctionMissing === true).length;
-    const statuses = lines.map(lineStatus);
+    const outcome = await checkCartStockFacts();
+    const statuses = outcome.lines.map(lineStatus);
     showToast(
       correctionMessage(
-        notFound,
+        notFoundCount(outcome),
         statuses.filter((status) => status.danger).length,
         statuses.filter((status) => status.warning).length,
       ),
