@@ -128,6 +128,25 @@ describe("submitCheckout", () => {
     ]);
   });
 
+  it.each([
+    [
+      "the configuration's record, without its phone or term",
+      { default_customer: { id: 1, name: "Umum", company: "-", phone: "0811", payment_term: 30 } },
+      { id: 1, name: "Umum", company: "-" },
+    ],
+    [
+      "the settings' walk-in customer",
+      { settings: { default_customer: "9", default_customer_name: "Walk-in" } },
+      { id: "9", name: "Walk-in" },
+    ],
+    ["none when neither names one", { settings: {} }, null],
+  ])("the next customer after a sale is %s", async (_name, config, expected) => {
+    useConfigStore.setState({ config });
+    await submitCheckout();
+    expect(sent).toHaveLength(1);
+    expect(useWorkStore.getState().customer).toEqual(expected);
+  });
+
   it("a refusal shows its error and keeps everything", async () => {
     answer = () => Promise.resolve({ success: false, error: "Stok kurang", message: "x" });
     await submitCheckout();

@@ -2,7 +2,6 @@ import { submitSale, saleIdOf, type SaleSubmission, type Session } from "../../c
 import { updateCustomerPhone, checkCustomerPhone } from "../../core/api/customers";
 import { verifyPosBankMutation } from "../../core/api/bankMutations";
 import { saveCartSnapshotNow } from "../../core/frame/cartPersistence";
-import { decodeCustomer } from "../../core/records/customer";
 import { readRecord, readText } from "../../core/records/read";
 import { showToast } from "../../core/state/chrome";
 import { useConfigStore } from "../../core/state/config";
@@ -23,6 +22,7 @@ import {
 import { failureText, refusalText } from "./failure";
 import { rememberSentForm, saleKey } from "./pendingSale";
 import { isMutationMissing, needsMutationCheck, remainingOf } from "./paymentModel";
+import { resetToDefaultCustomer } from "../customers/defaultCustomer";
 import { isValidPhone, normalizePhone } from "../customers/phone";
 import { printSale, salePrinter } from "./printSale";
 import { buildSaleSubmission, resolveBiller } from "./saleBuilder";
@@ -120,9 +120,8 @@ export async function checkPaymentMutation(index: number): Promise<void> {
 
 /** After a stored sale: the next customer starts from a clean screen. */
 function resetScreen(): void {
-  const config = useConfigStore.getState().config;
-  const fallback = decodeCustomer(config?.default_customer);
-  useWorkStore.setState({ customer: fallback ? { ...fallback } : null, note: "", staffNote: "" });
+  resetToDefaultCustomer(useConfigStore.getState().config);
+  useWorkStore.setState({ note: "", staffNote: "" });
   useWorkStore.getState().setCart([]);
   forgetLoadedOpenOrder();
   useCheckout.setState({ rows: [newPaymentEntry("CASH")], counts: [{}] });
