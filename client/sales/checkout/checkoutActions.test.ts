@@ -7,9 +7,16 @@ import { useWorkStore } from "../../core/state/work";
 import { testLine } from "../cart/testLines";
 import { setLoadedOpenOrder, loadedOpenOrderId } from "../openOrders/openOrderLink";
 import { checkPaymentMutation, checkoutDeps, saleKey, submitCheckout } from "./checkoutActions";
-import { resetForm, setRowAmount, setRowFields, closePayment, useCheckout } from "./checkoutState";
+import {
+  checkoutReady,
+  closePayment,
+  resetForm,
+  setPhone,
+  setRowAmount,
+  setRowFields,
+  useCheckout,
+} from "./checkoutState";
 import { followPhoneCheck } from "./phoneCheck";
-import { setPhone } from "./checkoutState";
 
 const original = { ...checkoutDeps };
 const sent: SaleSubmission[] = [];
@@ -201,6 +208,29 @@ describe("bank mutation check", () => {
 });
 
 describe("phone check", () => {
+  it("a phone error stops counting once the sale is paid in full, and returns when it is not", async () => {
+    vi.useFakeTimers();
+    checkoutDeps.checkCustomerPhone = () =>
+      Promise.reject(new Error("Nomor sudah dipakai pelanggan lain."));
+    const stop = followPhoneCheck();
+    try {
+      setRowAmount(0, 40000);
+      setPhone("081299990000");
+      await vi.advanceTimersByTimeAsync(400);
+      expect(useCheckout.getState().phoneError).toBe("Nomor sudah dipakai pelanggan lain.");
+      expect(checkoutReady()).toBe(false);
+      setRowAmount(0, 87000);
+      expect(useCheckout.getState().phoneError).toBe("");
+      expect(checkoutReady()).toBe(true);
+      setRowAmount(0, 40000);
+      await vi.advanceTimersByTimeAsync(400);
+      expect(useCheckout.getState().phoneError).toBe("Nomor sudah dipakai pelanggan lain.");
+    } finally {
+      stop();
+      vi.useRealTimers();
+    }
+  });
+
   it("checks 400 ms after the last change and ignores a superseded answer", async () => {
     vi.useFakeTimers();
     const calls: string[] = [];

@@ -160,13 +160,23 @@ describe("readiness", () => {
     remaining: 0,
     dueDate: "",
   };
-  it("a paid sale with everything chosen is ready", () => {
-    expect(isReady(ready)).toBe(true);
+  it.each<[string, Partial<Readiness>]>([
+    ["a paid sale with everything chosen", {}],
+    [
+      "owed with a valid phone and a due date",
+      { remaining: 1000, phone: "081234567890", dueDate: "2026-12-20" },
+    ],
+    ["a paid sale whose unneeded phone had an error", { phoneError: "dipakai", phone: "0812" }],
+  ])("ready: %s", (_name, change) => {
+    expect(isReady({ ...ready, ...change })).toBe(true);
   });
   it.each<[string, Partial<Readiness>]>([
     ["saving", { saving: true }],
     ["phone check running", { phoneChecking: true }],
-    ["phone error", { phoneError: "dipakai" }],
+    [
+      "owed with a phone error",
+      { remaining: 1000, phone: "081234567890", dueDate: "2026-12-20", phoneError: "dipakai" },
+    ],
     ["no customer", { hasCustomer: false }],
     ["no warehouse", { hasWarehouse: false }],
     ["proof missing", { proofMissing: true }],
@@ -176,10 +186,5 @@ describe("readiness", () => {
     ["owed without a due date", { remaining: 1000, phone: "081234567890", dueDate: "" }],
   ])("not ready: %s", (_name, change) => {
     expect(isReady({ ...ready, ...change })).toBe(false);
-  });
-  it("owed with a valid phone and a due date is ready", () => {
-    expect(
-      isReady({ ...ready, remaining: 1000, phone: "081234567890", dueDate: "2026-12-20" }),
-    ).toBe(true);
   });
 });

@@ -119,7 +119,8 @@ export function isReady(state: Readiness): boolean {
   return (
     !state.saving &&
     !state.phoneChecking &&
-    state.phoneError === "" &&
+    // A phone error only counts while the phone is needed.
+    (state.remaining <= 0 || state.phoneError === "") &&
     !isPhoneInvalid(state.remaining, state.phone) &&
     state.hasCustomer &&
     state.hasWarehouse &&

@@ -44,7 +44,11 @@ export function followPhoneCheck(
     subject = next;
     abandon();
     if (next === "") {
-      if (useCheckout.getState().phoneChecking) useCheckout.setState({ phoneChecking: false });
+      // No number is wanted now (paid in full, form closed): its error goes with it.
+      const { phoneChecking, phoneError } = useCheckout.getState();
+      if (phoneChecking || phoneError !== "") {
+        useCheckout.setState({ phoneChecking: false, phoneError: "" });
+      }
       return;
     }
     const customer = chosenCustomer();
