@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { SaleSubmission } from "../../core/api";
 import { runSessionResets } from "../../core/frame/sessionReset";
+import { useChromeStore } from "../../core/state/chrome";
 import { useConfigStore } from "../../core/state/config";
 import { useSessionStore } from "../../core/state/session";
 import { useWorkStore } from "../../core/state/work";
@@ -194,6 +195,33 @@ describe("bank mutation check", () => {
     pending.resolve({ verification_token: "tok" });
     await check;
     expect(useCheckout.getState().rows[0]).toMatchObject({ mutationToken: "", amount: 50000 });
+  });
+
+  it.each([
+    [
+      "a refusal with a message",
+      { success: false, message: "Mutasi sudah dipakai.", verification_token: "tok" },
+      "",
+      "Mutasi sudah dipakai.",
+    ],
+    ["a refusal with only an error", { success: false, error: "Bank offline" }, "", "Bank offline"],
+    ["a bare refusal", { success: false }, "", "Mutasi belum ditemukan."],
+    [
+      "an answer with a token",
+      { verification_token: "tok" },
+      "tok",
+      "Mutasi ditemukan dan direservasi.",
+    ],
+  ])("%s", async (_name, reply, token, shown) => {
+    useCheckout.setState({ rows: [{ ...useCheckout.getState().rows[0], method: "BCA" }] });
+    setRowFields(0, { mutationSender: "budi" });
+    checkoutDeps.verifyPosBankMutation = () => Promise.resolve(reply);
+    await checkPaymentMutation(0);
+    expect(useCheckout.getState().rows[0]).toMatchObject({
+      mutationToken: token,
+      mutationChecking: false,
+    });
+    expect(useChromeStore.getState().toast.message).toBe(shown);
   });
 
   it("a verified row whose amount is edited needs a new check", async () => {

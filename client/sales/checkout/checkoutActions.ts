@@ -19,7 +19,7 @@ import {
   closePayment,
   useCheckout,
 } from "./checkoutState";
-import { failureText, refusalText } from "./failure";
+import { failureText, refusalText, unlessRefused } from "./failure";
 import { rememberSentForm, saleKey } from "./pendingSale";
 import { isMutationMissing, needsMutationCheck, remainingOf } from "./paymentModel";
 import { resetToDefaultCustomer } from "../customers/defaultCustomer";
@@ -96,7 +96,7 @@ export async function checkPaymentMutation(index: number): Promise<void> {
     });
   };
   try {
-    const answer = readRecord(
+    const answer = unlessRefused(
       await checkoutDeps.verifyPosBankMutation(session, {
         bank: row.method,
         amount: row.amount,

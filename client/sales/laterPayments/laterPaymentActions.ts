@@ -9,7 +9,7 @@ import { isCashMethod } from "../../core/records/payment";
 import { readRecord, readText } from "../../core/records/read";
 import { showToast } from "../../core/state/chrome";
 import { currentSession } from "../../core/state/currentSession";
-import { failureText } from "../checkout/failure";
+import { failureText, unlessRefused } from "../checkout/failure";
 import { KeptKey } from "../checkout/keptKey";
 import {
   allocate,
@@ -250,7 +250,7 @@ export async function checkSaleMutation(): Promise<void> {
   const moment = mutationMoment;
   setMutation({ checking: true, token: "", message: "" });
   try {
-    const answer = readRecord(
+    const answer = unlessRefused(
       await laterPaymentDeps.verifySaleBankMutation(session, saleId, {
         bank: state.method,
         amount,

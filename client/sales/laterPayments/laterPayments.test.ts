@@ -250,6 +250,24 @@ describe("bank-mutation reservation", () => {
     expect(releases).toEqual([[10, "late"]]);
   });
 
+  it.each([
+    [
+      { success: false, message: "Mutasi sudah dipakai.", verification_token: "tok-x" },
+      "Mutasi sudah dipakai.",
+    ],
+    [{ success: false, error: "Bank offline" }, "Bank offline"],
+    [{ success: false }, "Mutasi belum ditemukan."],
+  ])("leaves the payment unverified when the check answers %j", async (reply, shown) => {
+    setMethod("BCA");
+    setSender("budi");
+    const pending = checkSaleMutation();
+    checks[0].answer(reply);
+    await pending;
+    expect(state().mutation).toMatchObject({ token: "", checking: false, message: "" });
+    expect(toast()).toBe(shown);
+    expect(releases).toEqual([]);
+  });
+
   it("needs sender and amount before checking", async () => {
     setMethod("BCA");
     await checkSaleMutation();
