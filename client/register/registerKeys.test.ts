@@ -173,9 +173,9 @@ describe("the register's and expenses' keys", () => {
     },
   );
 
-  it("Escape never closes the open-register dialog", () => {
+  it("Escape never closes the open-register dialog, only the side panels behind it", () => {
     pushLayer({ name: "open-register", level: "dialog" });
     dispatchKey(readKeyPress(new KeyboardEvent("keydown", { key: "Escape" })));
-    expect(acted).toEqual([]);
+    expect(acted).toEqual(["close panel"]);
   });
 });

@@ -14,10 +14,10 @@ function topLayerElement(): HTMLElement | null {
   return top ? document.querySelector<HTMLElement>(`[data-layer-id="${top.id}"]`) : null;
 }
 
-/** The top dialog's close button: the first button in its header. */
-function closeTopDialog(): void {
-  if (isTopLayer(OPEN_REGISTER_LAYER)) return;
-  topLayerElement()?.querySelector<HTMLButtonElement>(".modal-header button")?.click();
+/** The top dialog's close button (the first button in its header), unless it must be answered. */
+function topCloseButton(): HTMLButtonElement | null {
+  if (!dialogOpen() || isTopLayer(OPEN_REGISTER_LAYER)) return null;
+  return topLayerElement()?.querySelector<HTMLButtonElement>(".modal-header button") ?? null;
 }
 
 const plainEnter = (key: string, ctrl: boolean, alt: boolean, repeat: boolean) =>
@@ -37,8 +37,10 @@ export const frameKeyRules: readonly KeyRule[] = [
     name: "Escape: close the top dialog by its close button, else close the side panels",
     matches: (press) => press.key === "escape",
     act: () => {
-      // Only the top layer answers; a dialog without a close button must be answered.
-      if (dialogOpen()) closeTopDialog();
+      // Only the top layer answers. One without a close button (or the
+      // open-register dialog) stays, and the side panels behind it close.
+      const close = topCloseButton();
+      if (close) close.click();
       else closePanel();
     },
     effect: "prevent",

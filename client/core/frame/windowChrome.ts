@@ -2,6 +2,7 @@ import { isDesktopHost } from "../bridge";
 import { hostWindow } from "../shell/window";
 import { showToast, useChromeStore, type SidePanel } from "../state/chrome";
 import { writeLocal } from "../storage";
+import { returnFocus } from "../ui/dialogs/stack";
 import { FULLSCREEN_FAILED, failureMessage } from "../texts";
 import { createWindowSizer } from "../window/sizing";
 
@@ -37,8 +38,26 @@ export async function openPanel(panel: SidePanel): Promise<void> {
   chrome.setState({ panel });
 }
 
+/** Focus left in a closed panel, or nowhere, goes back where the next scan is read. */
+function focusLostWithPanel(before: Element | null): boolean {
+  const now = document.activeElement;
+  return (
+    !now ||
+    now === document.body ||
+    !now.isConnected ||
+    (before instanceof Element && before.closest(".side-panel") !== null)
+  );
+}
+
 export function closePanel(): void {
+  if (useChromeStore.getState().panel === null) return;
+  const before = typeof document === "undefined" ? null : document.activeElement;
   useChromeStore.setState({ panel: null });
+  if (before === null) return;
+  // After React has taken the panel away.
+  queueMicrotask(() => {
+    if (focusLostWithPanel(before)) returnFocus();
+  });
 }
 
 export function togglePanel(panel: SidePanel): Promise<void> {

@@ -7,15 +7,8 @@ import {
   type ReactNode,
 } from "react";
 import { CloseButton } from "./CloseButton";
-import {
-  pushLayer,
-  removeLayer,
-  returnFocus,
-  topLayer,
-  useDialogStack,
-  type LayerLevel,
-} from "./dialogs/stack";
-import { focusables, focusInto, rememberFocus } from "./dialogs/focus";
+import { pushLayer, topLayer, useDialogStack, type LayerLevel } from "./dialogs/stack";
+import { closeLayer, focusables, focusInto, rememberFocus } from "./dialogs/focus";
 
 interface ModalProps {
   title: string;
@@ -30,6 +23,8 @@ interface ModalProps {
   testId?: string;
   /** The header's close button; the backdrop still closes without it. */
   closeButton?: boolean;
+  /** The close button's label, when "Tutup" says too little. */
+  closeTitle?: string;
   /** Where focus goes when the dialog closes; the scan field when absent. */
   returnFocusTo?: () => HTMLElement | null | undefined;
   /** False for forms a stray click must not throw away (the payment form). */
@@ -47,6 +42,7 @@ export function Modal({
   name,
   testId,
   closeButton = true,
+  closeTitle,
   returnFocusTo,
   backdropCloses = true,
 }: ModalProps) {
@@ -75,18 +71,7 @@ export function Modal({
     setLayerId(id);
     const root = rootRef.current;
     if (root && !root.contains(document.activeElement) && topLayer()?.id === id) focusInto(root);
-    return () => {
-      const entry = removeLayer(id);
-      const next = topLayer();
-      if (next) {
-        const element = document.querySelector<HTMLElement>(`[data-layer-id="${next.id}"]`);
-        if (element) focusInto(element);
-      } else {
-        const target = entry?.returnFocus?.();
-        // After React has committed the close, so the target is mounted and enabled.
-        queueMicrotask(() => returnFocus(target));
-      }
-    };
+    return () => closeLayer(id);
     // The layer is made once per opening; name and level do not change while open.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
@@ -135,7 +120,7 @@ export function Modal({
       >
         <header className="modal-header">
           <h2 id={titleId}>{title}</h2>
-          {onClose && closeButton && <CloseButton onClick={requestClose} />}
+          {onClose && closeButton && <CloseButton onClick={requestClose} title={closeTitle} />}
         </header>
         {children}
       </section>

@@ -1,5 +1,6 @@
 import { useEffect, useLayoutEffect, useRef } from "react";
-import { pushLayer, removeLayer, returnFocus } from "../../core/ui/dialogs/stack";
+import { closeLayer } from "../../core/ui/dialogs/focus";
+import { pushLayer } from "../../core/ui/dialogs/stack";
 import { CATALOG_SEARCH_SELECTOR } from "../search/focus";
 import { OutsideWorkArea } from "../ui/OutsideWorkArea";
 import { closeMenu, toggleFeatured, useCatalogue } from "./catalogueState";
@@ -20,10 +21,7 @@ export function FeaturedMenu() {
       returnFocus: () => document.querySelector<HTMLElement>(CATALOG_SEARCH_SELECTOR),
     });
     ref.current?.querySelector("button")?.focus();
-    return () => {
-      const entry = removeLayer(id);
-      queueMicrotask(() => returnFocus(entry?.returnFocus?.()));
-    };
+    return () => closeLayer(id);
   }, [menu]);
 
   // A click elsewhere or the window losing focus closes it.

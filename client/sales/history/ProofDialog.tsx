@@ -1,20 +1,13 @@
-import { X } from "lucide-react";
-import type { KeyboardEvent } from "react";
 import { Modal } from "../../core/ui/Modal";
 import { OutsideWorkArea } from "../ui/OutsideWorkArea";
 import { closePaymentProof } from "./historyActions";
 import { PROOF_LAYER, useHistory } from "./historyState";
 import { CLOSE_ESC, PROOF_CLOSE_TITLE } from "./texts";
 
-/** The payment proof picture, above the sale detail. */
+/** The payment proof picture, above the sale detail; Escape reaches its header's close button. */
 export function ProofDialog() {
   const proof = useHistory((state) => state.proof);
   if (!proof) return null;
-  function onKeyDown(event: KeyboardEvent<HTMLDivElement>) {
-    if (event.key !== "Escape") return;
-    event.preventDefault();
-    closePaymentProof();
-  }
   return (
     <OutsideWorkArea>
       <Modal
@@ -24,19 +17,10 @@ export function ProofDialog() {
         testId="payment-proof"
         className="proof-dialog"
         onClose={closePaymentProof}
-        closeButton={false}
+        closeTitle={PROOF_CLOSE_TITLE}
         returnFocusTo={() => null}
       >
-        <div className="modal-body proof-body" onKeyDown={onKeyDown}>
-          <button
-            type="button"
-            className="icon-button proof-close"
-            title={PROOF_CLOSE_TITLE}
-            aria-label={PROOF_CLOSE_TITLE}
-            onClick={closePaymentProof}
-          >
-            <X size={18} aria-hidden="true" />
-          </button>
+        <div className="modal-body proof-body">
           <img src={proof.src} alt={proof.name} className="proof-picture" />
           <div className="modal-actions">
             <button type="button" className="primary" onClick={closePaymentProof}>

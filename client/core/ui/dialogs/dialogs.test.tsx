@@ -2,7 +2,9 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { frameKeyRules } from "../../frame/frameKeys";
+import { OPEN_REGISTER_LAYER, frameKeyRules } from "../../frame/frameKeys";
+import { closePanel } from "../../frame/windowChrome";
+import { useChromeStore } from "../../state/chrome";
 import { addKeyRules, installKeyDispatcher } from "../../keys/dispatcher";
 import { Modal } from "../Modal";
 import { installFocusGuard } from "./focus";
@@ -144,5 +146,135 @@ describe("dialog stack", () => {
     // A dialog that must be answered ignores Escape.
     fireEvent.keyDown(screen.getByText("lagi"), { key: "Escape" });
     expect(isTopLayer("reauth")).toBe(true);
+  });
+
+  it("gives the focus back to what opened the top layer, with the layer below no longer inert", async () => {
+    // The lower dialog takes its keys on its body, as the sale detail does:
+    // a key there opens the upper dialog, and must work again once it closes.
+    function KeyedScreen() {
+      const [upper, setUpper] = useState(false);
+      return (
+        <>
+          <Modal title="Detail" name="lower" onClose={() => {}}>
+            <button type="button">cetak</button>
+            <div
+              data-testid="keys"
+              tabIndex={-1}
+              onKeyDown={(event) => event.key === "b" && setUpper(true)}
+            />
+          </Modal>
+          {upper && (
+            <Modal title="Bayar" name="upper" onClose={() => setUpper(false)}>
+              <input name="amount" />
+            </Modal>
+          )}
+        </>
+      );
+    }
+    render(<KeyedScreen />);
+    const keys = screen.getByTestId("keys");
+    act(() => keys.focus());
+    fireEvent.keyDown(keys, { key: "b" });
+    expect(document.activeElement).toBe(byName("amount"));
+
+    // An inert element refuses focus in a browser (jsdom lets it through), so
+    // where the focus lands is checked for inertness at that moment.
+    const landed: Array<{ element: Element; inert: boolean }> = [];
+    const onFocus = (event: FocusEvent) =>
+      landed.push({
+        element: event.target as Element,
+        inert: (event.target as Element).closest("[inert]") !== null,
+      });
+    document.addEventListener("focusin", onFocus);
+    fireEvent.keyDown(byName("amount"), { key: "Escape" });
+    await flush();
+    document.removeEventListener("focusin", onFocus);
+    expect(isTopLayer("lower")).toBe(true);
+    expect(document.activeElement).toBe(keys);
+    expect(landed).toEqual([{ element: keys, inert: false }]);
+  });
+
+  it("gives the focus back to a side panel's control that opened a dialog", async () => {
+    function PanelScreen() {
+      const [open, setOpen] = useState(false);
+      return (
+        <>
+          <input name="product-search" />
+          <aside className="side-panel">
+            <button type="button" onClick={() => setOpen(true)}>
+              tambah
+            </button>
+          </aside>
+          {open && (
+            <Modal title="Form" name="form" onClose={() => setOpen(false)}>
+              <input name="form-field" />
+            </Modal>
+          )}
+        </>
+      );
+    }
+    render(<PanelScreen />);
+    stops.push(setHomeFocus(() => byName("product-search")));
+    const opener = screen.getByText("tambah");
+    act(() => opener.focus());
+    fireEvent.click(opener);
+    expect(document.activeElement).toBe(byName("form-field"));
+    fireEvent.click(screen.getByRole("button", { name: "Tutup" }));
+    await flush();
+    expect(document.activeElement).toBe(opener);
+  });
+});
+
+describe("side panels and Escape", () => {
+  beforeEach(() => useChromeStore.setState({ panel: "sales" }));
+  afterEach(() => useChromeStore.setState({ panel: null }));
+
+  it("a closed panel gives the focus back to the scan field, not to the page", async () => {
+    function WithPanel() {
+      const panel = useChromeStore((state) => state.panel);
+      return (
+        <>
+          <input name="product-search" />
+          {panel && (
+            <aside className="side-panel">
+              <input name="sales-search" />
+            </aside>
+          )}
+        </>
+      );
+    }
+    render(<WithPanel />);
+    stops.push(setHomeFocus(() => byName("product-search")));
+    act(() => byName("sales-search").focus());
+    await act(async () => {
+      closePanel();
+      await Promise.resolve();
+    });
+    expect(useChromeStore.getState().panel).toBeNull();
+    expect(document.activeElement).toBe(byName("product-search"));
+  });
+
+  it("a panel closing while the customer is typed leaves that field alone", async () => {
+    render(<input name="customer-search" />);
+    act(() => byName("customer-search").focus());
+    closePanel();
+    await flush();
+    expect(document.activeElement).toBe(byName("customer-search"));
+  });
+
+  it.each([
+    ["a dialog without a close button", "question", false],
+    ["the open-register dialog", OPEN_REGISTER_LAYER, true],
+  ])("Escape over %s closes the side panels, and the dialog stays", (_case, name, button) => {
+    const onClose = vi.fn();
+    render(
+      <Modal title="Tanya" name={name} onClose={onClose} closeButton={button}>
+        <input name="answer" />
+      </Modal>,
+    );
+    fireEvent.keyDown(byName("answer"), { key: "Escape" });
+    expect(useChromeStore.getState().panel).toBeNull();
+    expect(onClose).not.toHaveBeenCalled();
+    expect(isTopLayer(name)).toBe(true);
   });
 });

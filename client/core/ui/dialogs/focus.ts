@@ -1,4 +1,4 @@
-import { topLayer } from "./stack";
+import { removeLayer, returnFocus, topLayer } from "./stack";
 
 const FOCUSABLE =
   'a[href], button:not([disabled]), input:not([disabled]):not([type="hidden"]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"]), [contenteditable="true"]';
@@ -32,6 +32,41 @@ export function focusInto(root: HTMLElement): void {
 function topLayerElement(): HTMLElement | null {
   const top = topLayer();
   return top ? document.querySelector<HTMLElement>(`[data-layer-id="${top.id}"]`) : null;
+}
+
+/** A side panel's control that opened a dialog gets the focus back when it closes. */
+function openerInPanel(opener: Element | null | undefined): HTMLElement | null {
+  if (!(opener instanceof HTMLElement) || !opener.isConnected) return null;
+  return opener.closest(".side-panel") ? opener : null;
+}
+
+/**
+ * Takes a layer off the stack and gives the focus back: to the element that
+ * opened it when a dialog lies below (so that dialog's own keys work at once),
+ * else into the dialog below, else where its owner said (the scan field when
+ * it said nothing). Closing twice is harmless.
+ */
+export function closeLayer(id: number): void {
+  const wasTop = topLayer()?.id === id;
+  const entry = removeLayer(id);
+  if (!entry || !wasTop) return;
+  const below = topLayerElement();
+  if (below) {
+    // The layer below stays inert until React renders it again, and an inert
+    // element refuses focus: lift it now, it is the top layer already.
+    below.removeAttribute("inert");
+    const opener = entry.opener;
+    if (opener instanceof HTMLElement && opener.isConnected && below.contains(opener)) {
+      opener.focus();
+    } else {
+      focusInto(below);
+    }
+    return;
+  }
+  if (topLayer()) return;
+  const target = entry.returnFocus?.() ?? openerInPanel(entry.opener);
+  // After React has committed the close, so the target is mounted and enabled.
+  queueMicrotask(() => returnFocus(target));
 }
 
 /**

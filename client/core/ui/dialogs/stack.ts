@@ -15,6 +15,12 @@ export interface LayerEntry {
   level: LayerLevel;
   /** Where focus goes when this layer closes; the scan field when absent. */
   returnFocus?: () => HTMLElement | null | undefined;
+  /**
+   * What had the focus when the layer opened: the button that was clicked, or
+   * the dialog below when one of its keys opened this layer. Focus goes back
+   * there when this layer closes over another dialog.
+   */
+  opener?: Element | null;
 }
 
 interface StackState {
@@ -31,12 +37,13 @@ function rank(level: LayerLevel): number {
 }
 
 /** Puts a layer on the stack above every layer of its level and below higher levels. */
-export function pushLayer(entry: Omit<LayerEntry, "id">): number {
+export function pushLayer(entry: Omit<LayerEntry, "id" | "opener">): number {
   const id = nextId++;
+  const opener = typeof document === "undefined" ? null : document.activeElement;
   const layers = [...useDialogStack.getState().layers];
   let at = layers.length;
   while (at > 0 && rank(layers[at - 1].level) > rank(entry.level)) at -= 1;
-  layers.splice(at, 0, { ...entry, id });
+  layers.splice(at, 0, { ...entry, id, opener });
   useDialogStack.setState({ layers });
   return id;
 }
