@@ -62,6 +62,7 @@ import { OpenOrdersDialogs } from "./openOrders/OpenOrdersDialogs";
 import { openOrderKeyRules } from "./openOrders/openOrderKeys";
 import { followOpenOrderLink, openHoldConfirm, openOpenOrders } from "./openOrders/openOrdersState";
 import { editorKeyRules } from "./editor/editorKeys";
+import { searchKeyRules } from "./search/searchKeys";
 import { ProductSearchField } from "./search/ProductSearchField";
 import { PRODUCT_SEARCH_SELECTOR } from "./search/focus";
 import { startProductSearch } from "./search/productSearch";
@@ -140,6 +141,7 @@ export function CashierScreen() {
   useEffect(() => {
     const stops = [
       addKeyRules(cartKeyRules),
+      addKeyRules(searchKeyRules),
       addKeyRules(editorKeyRules),
       addKeyRules(checkoutKeyRules),
       startCheckout(),

@@ -39,6 +39,8 @@ export const ADD_RESULT_EXCEED = " · stok tidak mencukupi.";
 export const ADD_RESULT_BELOW_COST = " · harga di bawah modal/HPP.";
 export const PRODUCT_DETAIL_FAILED = "Gagal memuat detail produk.";
 export const SEARCH_FAILED = "Gagal mencari produk.";
+/** A scanned code that did not find exactly one product while the next scan was typed. */
+export const scanNotSingle = (code: string) => `Kode ${code} tidak cocok dengan satu produk.`;
 export const SEARCH_RESULTS_LABEL = "Hasil pencarian produk";
 
 // Add-product mode setting

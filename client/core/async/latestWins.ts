@@ -8,6 +8,8 @@ export interface Ticket {
 export interface LatestWins {
   /** Starts a new request; every older ticket stops being current. */
   next(): Ticket;
+  /** A claim that stays current until the next request or cancel, outdating nothing. */
+  now(): Ticket;
   /** No request is current any more (an emptied field, a session change). */
   cancel(): void;
   /** Stops following session changes (for helpers made per component). */
@@ -32,6 +34,10 @@ export function latestWins(): LatestWins {
   const helper: LatestWins = {
     next() {
       const mine = ++counter;
+      return { isCurrent: () => mine === counter };
+    },
+    now() {
+      const mine = counter;
       return { isCurrent: () => mine === counter };
     },
     cancel() {

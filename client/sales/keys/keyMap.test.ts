@@ -31,6 +31,7 @@ import {
   OPEN_ORDERS_LAYER,
   useOpenOrders,
 } from "../openOrders/openOrdersState";
+import { searchKeyRules } from "../search/searchKeys";
 import { useProductSearch } from "../search/searchState";
 
 // The whole key table as the cashier screen registers it. Each case names the
@@ -40,6 +41,7 @@ import { useProductSearch } from "../search/searchState";
 const allRules = [
   frameKeyRules,
   cartKeyRules,
+  searchKeyRules,
   editorKeyRules,
   checkoutKeyRules,
   openOrderKeyRules,
@@ -168,6 +170,8 @@ const esc = { key: "Escape" };
 const enter = { key: "Enter" };
 const heldEnter = { key: "Enter", repeat: true };
 const fkey = (n: number, init: KeyboardEventInit = {}) => ({ key: `F${n}`, ...init });
+
+const TO_SEARCH = "a character typed while nothing has the focus";
 
 type Case = [label: string, screen: Screen, init: KeyboardEventInit, step: number, name?: string];
 
@@ -462,6 +466,11 @@ const cases: Case[] = [
 
   // Step 37 and the function keys
   ["a letter in the customer field", { focus: "customer" }, { key: "a" }, 37],
+  ["a digit on the page", {}, { key: "8" }, 37, TO_SEARCH],
+  ["a letter on the page beside a panel", { panel: "sales" }, { key: "k" }, 37, TO_SEARCH],
+  ["a digit on the page under a dialog", { layers: [HOLD_LAYER] }, { key: "8" }, 37],
+  ["Ctrl+C on the page", {}, { key: "c", ctrlKey: true }, -1],
+  ["Shift on the page", {}, { key: "Shift", shiftKey: true }, -1],
   ["F3 with a dialog open", { layers: [HOLD_LAYER] }, fkey(3), 37],
   ["F1 while typing a customer", { focus: "customer" }, fkey(1), 38, "F1"],
   ["F2 while typing", { focus: "search", searchText: "indo" }, fkey(2), 38, "F2"],

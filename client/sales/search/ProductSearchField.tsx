@@ -6,7 +6,7 @@ import { PRODUCT_SEARCH_PLACEHOLDER } from "../../core/texts";
 import { SEARCH_RESULTS_LABEL } from "../texts";
 import { SearchResults, resultsKeyDown } from "../ui/SearchResults";
 import { addProductToCart } from "./addProduct";
-import { setSearchText } from "./productSearch";
+import { endTypedCode, setSearchText } from "./productSearch";
 import { moveHighlight, useProductSearch } from "./searchState";
 
 function resultKey(row: ProductRow, index: number): string {
@@ -38,9 +38,18 @@ export function ProductSearchField() {
           placeholder={PRODUCT_SEARCH_PLACEHOLDER}
           value={text}
           onChange={(event) => setSearchText(event.target.value)}
-          onKeyDown={(event) =>
-            resultsKeyDown(event, results.length > 0, moveHighlight, () => pick(results[highlight]))
-          }
+          onKeyDown={(event) => {
+            if (results.length > 0) {
+              resultsKeyDown(event, true, moveHighlight, () => pick(results[highlight]));
+            } else if (
+              event.key === "Enter" &&
+              !event.repeat &&
+              !event.nativeEvent.isComposing &&
+              endTypedCode(event.currentTarget)
+            ) {
+              event.preventDefault();
+            }
+          }}
           aria-expanded={results.length > 0}
           aria-controls="product-search-results"
         />

@@ -171,14 +171,17 @@ describe("adding a product", () => {
   });
 
   it.each([
-    ["only the scanned code", "8991002101104", ""],
-    ["the start of a next scan typed meanwhile", "899100210110489930", "89930"],
-    ["a field changed to something else", "89930021", "89930021"],
-  ])("takes out of the field %s once the line is shown", async (_case, typed, left) => {
+    ["only the scanned code", "8991002101104", "", false],
+    ["the start of a next scan typed meanwhile", "899100210110489930", "89930", false],
+    ["a field changed to something else", "89930021", "89930021", false],
+    // Enter took the code out already: the same code typed again is the next scan.
+    ["nothing when Enter ended the code", "8991002101104", "8991002101104", true],
+  ])("takes out of the field %s once the line is shown", async (_case, typed, left, ended) => {
     const { deps, calls } = pendingDeps();
     document.body.innerHTML = '<input name="product-search">';
     const field = document.querySelector("input") as HTMLInputElement;
-    const adding = addProductToCart(product, "pos", { searchedText: "8991002101104" }, deps);
+    const options = { searchedText: "8991002101104", leaveField: ended };
+    const adding = addProductToCart(product, "pos", options, deps);
     field.value = typed;
     useProductSearch.setState({ text: typed });
     calls.detail[0].resolve(detailItem);

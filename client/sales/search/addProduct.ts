@@ -109,6 +109,11 @@ export interface PickOptions {
   searchedText?: string;
   /** Answers already asked for while the search ran; used when they are this pick's. */
   ahead?: ProductRequests | null;
+  /**
+   * The code left the field when Enter ended it: the field and any list now
+   * belong to what was typed since.
+   */
+  leaveField?: boolean;
 }
 
 /**
@@ -122,6 +127,7 @@ export function textAfterPick(current: string, searched: string | undefined): st
 }
 
 function clearSearch(options: PickOptions): void {
+  if (options.leaveField) return;
   const field = productSearchField();
   const rest = textAfterPick(
     field?.value ?? useProductSearch.getState().text,
@@ -178,7 +184,7 @@ export async function addProductToCart(
       options.ahead?.key === target.key
         ? options.ahead.answers
         : askProduct(session, product.id, target, deps).answers;
-    if (resultsOpen()) clearResults();
+    if (resultsOpen() && !options.leaveField) clearResults();
     // A direct add empties the field only after the new line is painted:
     // changing a focused field costs the page a render that the answers and
     // the line would otherwise wait behind.

@@ -5,6 +5,7 @@ import { useSessionStore } from "../../core/state/session";
 import {
   createProductSearch,
   dismissResults,
+  endTypedCode,
   setSearchText,
   startProductSearch,
 } from "./productSearch";
@@ -26,6 +27,8 @@ const mieSedaap = { id: 2, name: "Mie Sedaap" };
 let answers: Array<ReturnType<typeof deferred<unknown[]>>>;
 let added: Array<[ProductRow, string]>;
 let aheadGiven: unknown[];
+/** Per add: whether the code had already left the field (ended by Enter). */
+let endedGiven: Array<boolean | undefined>;
 /** Codes the local catalogue knows, by product id. */
 let known: Record<string, number>;
 let search: ReturnType<typeof createProductSearch>;
@@ -41,15 +44,17 @@ beforeEach(() => {
   answers = [];
   added = [];
   aheadGiven = [];
+  endedGiven = [];
   known = {};
   searchProducts.mockClear();
   useSessionStore.setState({ session: { host: "https://toko.id", token: "t" } });
   useProductSearch.setState({ text: "", results: [], highlight: 0 });
   search = createProductSearch({
     searchProducts,
-    addProduct: (product, text, ahead) => {
+    addProduct: (product, text, ahead, ended) => {
       added.push([product, text]);
       aheadGiven.push(ahead);
+      endedGiven.push(ended);
     },
     knownProduct: (code) => known[code] ?? null,
     askAhead: (id) => ({ key: `asked ${id}`, answers: new Promise(() => {}) }),
@@ -197,4 +202,128 @@ describe("the product search field", () => {
       expect(aheadGiven).toEqual([asked === null ? null : expect.objectContaining({ key: asked })]);
     },
   );
+});
+
+describe("codes ended by Enter (a scanner with an Enter suffix)", () => {
+  const CODE = "8991000002250";
+
+  it("searches at once and adds once, though the pause's search was due and sent early", async () => {
+    await type(CODE);
+    // The burst's early request is on its way when Enter comes.
+    await vi.advanceTimersByTimeAsync(30);
+    expect(searchProducts).toHaveBeenCalledOnce();
+    search.endCode(CODE);
+    expect(searchProducts).toHaveBeenCalledTimes(2);
+    answers[1].resolve([indomie]);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(added).toEqual([[expect.objectContaining({ id: 1 }), CODE]]);
+    expect(endedGiven).toEqual([true]);
+    answers[0].resolve([indomie]);
+    await vi.advanceTimersByTimeAsync(300);
+    expect(added).toHaveLength(1);
+    expect(searchProducts).toHaveBeenCalledTimes(2);
+  });
+
+  it("two scans 30 ms apart each add, whichever answer comes first", async () => {
+    await type(CODE);
+    search.endCode(CODE);
+    await vi.advanceTimersByTimeAsync(30);
+    await type(CODE);
+    search.endCode(CODE);
+    expect(searchProducts.mock.calls.map((call) => call[1])).toEqual([CODE, CODE]);
+    answers[1].resolve([indomie]);
+    answers[0].resolve([indomie]);
+    await vi.advanceTimersByTimeAsync(300);
+    expect(added).toEqual([
+      [expect.objectContaining({ id: 1 }), CODE],
+      [expect.objectContaining({ id: 1 }), CODE],
+    ]);
+    expect(searchProducts).toHaveBeenCalledTimes(2);
+  });
+
+  it("asks for a code the catalogue knows together with the search", async () => {
+    known = { [CODE]: 1 };
+    search.endCode(CODE);
+    answers[0].resolve([indomie]);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(aheadGiven).toEqual([expect.objectContaining({ key: "asked 1" })]);
+  });
+
+  it("drops the answer once the session changed", async () => {
+    search.endCode(CODE);
+    search.dispose();
+    answers[0].resolve([indomie]);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(added).toEqual([]);
+  });
+});
+
+describe("Enter in the scan field", () => {
+  let stop: () => void;
+  let field: HTMLInputElement;
+  beforeEach(() => {
+    stop = startProductSearch({
+      searchProducts,
+      addProduct: (product, text, _ahead, ended) => {
+        added.push([product, text]);
+        endedGiven.push(ended);
+      },
+      knownProduct: () => null,
+      askAhead: () => null,
+      now: () => Date.now(),
+    });
+    field = { value: "" } as HTMLInputElement;
+  });
+  afterEach(() => stop());
+
+  function scanWithEnter(code: string): boolean {
+    field.value = code;
+    setSearchText(code);
+    return endTypedCode(field);
+  }
+
+  it("takes the code out of the field at once, so the next scan lands in an empty field", () => {
+    expect(scanWithEnter("8991000002250")).toBe(true);
+    expect(field.value).toBe("");
+    expect(useProductSearch.getState().text).toBe("");
+    expect(searchProducts).toHaveBeenCalledOnce();
+  });
+
+  it("does nothing in a blank field (Enter there walks the cart)", () => {
+    expect(scanWithEnter("  ")).toBe(false);
+    expect(searchProducts).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ["several products, nothing typed since", "mie", [indomie, mieSedaap], "", [1, 2], ""],
+    ["no product, nothing typed since", "xyz", [], "", [], ""],
+    [
+      "no product while the next scan is typed",
+      "xyz",
+      [],
+      "89910",
+      [],
+      "Kode xyz tidak cocok dengan satu produk.",
+    ],
+  ])("a code that finds %s", async (_case, code, rows, typedSince, shownRows, notice) => {
+    useChromeStore.getState().clearToast();
+    scanWithEnter(code);
+    if (typedSince) setSearchText(typedSince);
+    answers[0].resolve(rows);
+    await vi.advanceTimersByTimeAsync(0);
+    const state = useProductSearch.getState();
+    // Back in the field as after a pause, unless the next scan holds it now.
+    expect(state.text).toBe(typedSince || code);
+    expect(state.results.map((row) => row.id)).toEqual(shownRows);
+    expect(useChromeStore.getState().toast.message).toBe(notice);
+    expect(added).toEqual([]);
+  });
+
+  it("a failed search puts the code back and shows why", async () => {
+    scanWithEnter("8991000002250");
+    answers[0].reject(new Error("Koneksi API gagal: timeout"));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(useProductSearch.getState().text).toBe("8991000002250");
+    expect(useChromeStore.getState().toast.message).toBe("Koneksi API gagal: timeout");
+  });
 });

@@ -1,6 +1,6 @@
 import { searchProducts } from "../../core/api/products";
 import type { Session } from "../../core/api";
-import { debouncedSearch, type DebouncedSearch } from "../../core/async/latestWins";
+import { debouncedSearch, latestWins, type DebouncedSearch } from "../../core/async/latestWins";
 import { decodeProductRows, type ProductRow } from "../../core/records/product";
 import { readId, type Id } from "../../core/records/read";
 import { showToast } from "../../core/state/chrome";
@@ -9,7 +9,7 @@ import { currentSession } from "../../core/state/currentSession";
 import { useSessionStore } from "../../core/state/session";
 import { useWorkStore } from "../../core/state/work";
 import { failureMessage } from "../../core/texts";
-import { SEARCH_FAILED } from "../texts";
+import { SEARCH_FAILED, scanNotSingle } from "../texts";
 import { productWithCode } from "../catalogue/catalogueModel";
 import { useCatalogue } from "../catalogue/catalogueState";
 import {
@@ -33,7 +33,16 @@ export interface ProductSearchDeps {
     warehouseId: OptionalId,
     customerId: OptionalId,
   ): Promise<unknown[]>;
-  addProduct(product: ProductRow, searchedText: string, ahead: ProductRequests | null): void;
+  /**
+   * `ended`: the code was ended by Enter and has already left the field, so the
+   * pick must leave the field (and what a next scan typed there) alone.
+   */
+  addProduct(
+    product: ProductRow,
+    searchedText: string,
+    ahead: ProductRequests | null,
+    ended?: boolean,
+  ): void;
   /** The product the local catalogue knows by exactly this code, if just one. */
   knownProduct(code: string): number | null;
   askAhead(id: number): ProductRequests | null;
@@ -44,11 +53,19 @@ export interface ProductSearchDeps {
 export const productSearchDeps: ProductSearchDeps = {
   searchProducts: (session, term, warehouseId, customerId) =>
     searchProducts(session, term, warehouseId, customerId),
-  addProduct: (product, searchedText, ahead) =>
-    void addProductToCart(product, "pos", { searchedText, ahead }),
+  addProduct: (product, searchedText, ahead, ended) =>
+    void addProductToCart(product, "pos", { searchedText, ahead, leaveField: ended }),
   knownProduct: (code) => productWithCode(useCatalogue.getState().entries, code),
   askAhead: (id) => askProductAhead(id),
 };
+
+export interface ProductSearch extends DebouncedSearch {
+  /**
+   * Enter ended this code (a scanner with an Enter suffix, or a person): it is
+   * searched at once, and its answer counts even when a next scan has begun.
+   */
+  endCode(code: string): void;
+}
 
 /**
  * The search field's debounced search: 100 ms after the last change, the text
@@ -56,20 +73,23 @@ export const productSearchDeps: ProductSearchDeps = {
  * once, so a wedge scanner needs no Enter. A scanner's burst is sent as soon
  * as it pauses, so its answer is usually there when the debounce ends.
  */
-export function createProductSearch(deps: ProductSearchDeps = productSearchDeps): DebouncedSearch {
+export function createProductSearch(deps: ProductSearchDeps = productSearchDeps): ProductSearch {
   // A scan the catalogue knows has its product's answers asked for together
   // with the search, instead of after it.
   let ahead: { text: string; requests: ProductRequests | null } | null = null;
   const burst = wedgeBurst(deps.now);
-  return debouncedSearch<unknown[]>({
+  const place = () => ({
+    warehouseId: useConfigStore.getState().warehouseId || null,
+    customerId: readId(useWorkStore.getState().customer?.id),
+  });
+  const typed = debouncedSearch<unknown[]>({
     delayMs: SEARCH_DELAY_MS,
     timers: deps.timers,
     earlyDelayMs: () => (burst.change() ? WEDGE_EARLY_MS : null),
     search: async (text) => {
       const session = currentSession();
       if (!session) return [];
-      const warehouseId = useConfigStore.getState().warehouseId || null;
-      const customerId = readId(useWorkStore.getState().customer?.id);
+      const { warehouseId, customerId } = place();
       markPick("ruvel-search-sent");
       const searching = deps.searchProducts(session, text, warehouseId, customerId).then((rows) => {
         markPick("ruvel-search-arrived");
@@ -93,14 +113,78 @@ export function createProductSearch(deps: ProductSearchDeps = productSearchDeps)
     onError: (failure) => showToast(failureMessage(failure, SEARCH_FAILED)),
     onClear: clearResults,
   });
+
+  // Ended codes are not one another's newer text: each answer counts, until
+  // the session changes or the search is stopped.
+  const ended = latestWins();
+  function endCode(code: string): void {
+    // The pause's search of this text, or an answer on its way, must not add it again.
+    typed.cancel();
+    const session = currentSession();
+    if (!session) return;
+    const ticket = ended.now();
+    const { warehouseId, customerId } = place();
+    const known = deps.knownProduct(code);
+    const asked = known === null ? null : deps.askAhead(known);
+    markPick("ruvel-search-sent");
+    deps.searchProducts(session, code, warehouseId, customerId).then(
+      (answer) => {
+        if (!ticket.isCurrent()) return;
+        markPick("ruvel-search-answered");
+        const rows = decodeProductRows(answer);
+        if (rows.length === 1) deps.addProduct(rows[0], code, asked, true);
+        else showEndedCode(code, rows);
+      },
+      (failure: unknown) => {
+        if (!ticket.isCurrent()) return;
+        showEndedCode(code, [], failureMessage(failure, SEARCH_FAILED));
+      },
+    );
+  }
+
+  return {
+    input: (text) => typed.input(text),
+    cancel: () => typed.cancel(),
+    dispose: () => {
+      typed.dispose();
+      ended.dispose();
+    },
+    endCode,
+  };
 }
 
-let active: DebouncedSearch | null = null;
+/**
+ * An ended code that did not find exactly one product (or whose search failed)
+ * goes back into the field with its list, as after a pause, when nothing was
+ * typed since; else the newer text keeps the field and a notice names the code.
+ */
+function showEndedCode(code: string, rows: ProductRow[], failure?: string): void {
+  const fieldFree = useProductSearch.getState().text === "";
+  if (fieldFree) useProductSearch.setState({ text: code, results: rows, highlight: 0 });
+  if (failure !== undefined) showToast(failure);
+  else if (!fieldFree) showToast(scanNotSingle(code));
+}
+
+let active: ProductSearch | null = null;
 
 /** The field's text changed (typed, scanned, or cleared by a pick). */
 export function setSearchText(text: string): void {
   useProductSearch.setState({ text });
   active?.input(text);
+}
+
+/**
+ * Enter in the field with no list open: the text is a complete code. It leaves
+ * the field in this same task, so the keys of a next scan land in an empty
+ * field, and is searched at once. Returns false when there is nothing to end.
+ */
+export function endTypedCode(field: HTMLInputElement | null): boolean {
+  const code = field?.value ?? useProductSearch.getState().text;
+  if (code.trim() === "" || !active) return false;
+  if (field) field.value = "";
+  useProductSearch.setState({ text: "" });
+  active.endCode(code);
+  return true;
 }
 
 /**
