@@ -211,6 +211,32 @@ void routes_test_controls(App& app, httplib::Server& server) {
       },
       kControl);
 
+  // A payment in a cashier's open register that belongs to no sale. A negative
+  // amount is a refund paid out by that method: more refunds than takings give
+  // the shift a negative total for the method.
+  app.write(
+      server, "POST", "/__test/register/payments",
+      [](Ctx& ctx) -> Reply {
+        json p = params(ctx);
+        const std::string username = as_text(p.value("username", json("kasir")));
+        const std::string paid_by = as_text(p.value("paid_by", json("BCA")));
+        const std::int64_t amount = to_i64(p.value("amount", json()), 0);
+        std::lock_guard<std::mutex> lock(ctx.app.mu);
+        Db& db = ctx.app.db;
+        const std::int64_t user =
+            db.scalar("SELECT id FROM users WHERE lower(username)=lower(?)", 0, username);
+        const std::int64_t reg = open_register_id(db, user);
+        if (reg == 0) refuse(422, "Register kasir belum dibuka.", "register_closed");
+        if (amount == 0) refuse(422, "amount wajib diisi.", "validation_error");
+        db.run(
+            "INSERT INTO payments(date, reference_no, paid_by, amount, note, created_by, "
+            "register_id, type) VALUES(?,?,?,?,?,?,?,?)",
+            now_text(), "TEST/" + std::to_string(reg), paid_by, amount, "test control", user, reg,
+            amount < 0 ? "returned" : "received");
+        return plain({{"success", true}, {"id", db.last_id()}});
+      },
+      kControl);
+
   app.write(
       server, "POST", "/__test/sessions/revoke",
       [](Ctx& ctx) -> Reply {

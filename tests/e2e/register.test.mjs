@@ -2,7 +2,8 @@
 // cashier without an open register, a sale and an addition seen in the panel,
 // and closing with a short drawer printed at the ESC/POS emulator as a picture,
 // as text when the picture cannot be made, and not at all with the printer
-// stopped, the register closing every time.
+// stopped, the register closing every time; a shift with more transfer refunds
+// than transfers closes with a negative transfer total.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
@@ -341,6 +342,32 @@ describe(
       } finally {
         emulator = await startEmulator(out);
       }
+    });
+
+    it("a transfer refund above the shift's transfers: the close form, the close and the summary keep the minus", async () => {
+      await openFromDialog("10000");
+      await control(app, shop, "/__test/register/payments", {
+        username: "kasir",
+        paid_by: "BCA",
+        amount: -20000,
+      });
+      await startClose();
+      const transfer = await driver.findElement(css('input[name="register-close-transfer"]'));
+      assert.equal(await transfer.getAttribute("value"), "-20000");
+      // The capture comes from the X server: let the dialog reach the screen first.
+      await driver.executeAsyncScript(
+        "const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done()));",
+      );
+      await saveScreenshot(driver, "close-form-negative-transfer");
+
+      await watchPrintedTexts(driver, ".summary-receipt");
+      assert.match(await confirmClose(), /Kasir berhasil ditutup dan struk dicetak\.$/);
+      const [closing] = (await registerRequests("close")).slice(-1);
+      assert.equal(closing.form.total_cheques, "-20000");
+      assert.equal(closing.form.total_cheques_submitted, "-20000");
+      await driver.wait(async () => (await printedTexts(driver)).length > 0, 30000);
+      const [text] = await printedTexts(driver);
+      assert.match(text, /Transfer \/ non-tunai\s+Rp -20\.000/);
     });
   },
 );
