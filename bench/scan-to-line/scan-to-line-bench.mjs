@@ -2,7 +2,8 @@
 // beside the same backend requests made from the page without the UI (the
 // search, then detail, last prices and stock together). Reported as
 // (scan-to-line − 100 ms debounce) / requests alone, idle and while product
-// thumbnails are being fetched six at a time.
+// thumbnails are being fetched six at a time; and for a scanner with an Enter
+// suffix, where no debounce stands between the scan and its line.
 // Run inside tests/support/with-session.sh --display (see bench/README.md).
 import { sleep } from "../../tests/e2e/harness.mjs";
 import { startBackend } from "../../tests/e2e/frame-support.mjs";
@@ -22,6 +23,9 @@ function median(values) {
 const INSTALL_PROBES = `
   const probe = (window.__scanBench = { lastKey: 0, lineAt: 0, rows: 0 });
   window.addEventListener('input', () => (probe.lastKey = performance.now()), true);
+  window.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') probe.lastKey = performance.now();
+  }, true);
   probe.rows = document.querySelectorAll('.cart-row').length;
   new MutationObserver(() => {
     const rows = document.querySelectorAll('.cart-row').length;
@@ -83,7 +87,7 @@ const START_THUMBNAILS = `
       done(files.length);
     }, (error) => done('ERR ' + error));`;
 
-async function measure(app, cart, backend, token, firstProduct, label) {
+async function measure(app, cart, backend, token, firstProduct, label, enterSuffix = false) {
   const { driver } = app;
   const scans = [];
   const alone = [];
@@ -94,7 +98,8 @@ async function measure(app, cart, backend, token, firstProduct, label) {
     await driver.executeScript("performance.clearMarks();");
     await cart.focusSearch();
     const before = await driver.executeScript("return window.__scanBench.rows;");
-    await cart.scan(code);
+    if (enterSuffix) await cart.scanWithEnter([code]);
+    else await cart.scan(code);
     let probe = null;
     const timing = await driver
       .wait(async () => {
@@ -108,6 +113,8 @@ async function measure(app, cart, backend, token, firstProduct, label) {
         throw new Error(`no line for ${code}: ${JSON.stringify(probe)} ${toast}`);
       });
     scans.push(timing.lineAt - timing.lastKey);
+    if (process.env.DEBUG_MARKS) console.log(label, JSON.stringify(await driver.executeScript(
+      "return performance.getEntriesByType('mark').map((m) => [m.name, Math.round(m.startTime - window.__scanBench.lastKey)]);")));
     const marks = await driver.executeScript(
       "return Object.fromEntries(performance.getEntriesByType('mark').map((m) => [m.name, m.startTime]));",
     );
@@ -126,10 +133,13 @@ async function measure(app, cart, backend, token, firstProduct, label) {
   }
   const scan = median(scans);
   const requests = median(alone);
-  const ratio = (scan - DEBOUNCE_MS) / requests;
+  const waited = enterSuffix ? 0 : DEBOUNCE_MS;
+  const ratio = (scan - waited) / requests;
+  const goal = enterSuffix ? "goal: scan-to-line ≤ 40 ms" : `(scan-to-line − ${DEBOUNCE_MS})`;
   console.log(
     `${label}: scan-to-line ${scan.toFixed(1)} ms, requests alone ${requests.toFixed(1)} ms, ` +
-      `(scan-to-line − ${DEBOUNCE_MS}) / requests = ${ratio.toFixed(2)} (goal ≤ 1.3; median of ${runs})`,
+      `${goal}; (scan-to-line − ${waited}) / requests = ${ratio.toFixed(2)} ` +
+      `(goal ≤ 1.3; median of ${runs})`,
   );
   console.log(
     `  in the app: search sent ${median(phases.sent).toFixed(1)} ms after the last character, ` +
@@ -149,7 +159,9 @@ try {
   if (typeof token !== "string" || token.startsWith("ERR")) throw new Error(String(token));
   const cart = new CartPage(app.driver);
 
+  if (process.env.DEBUG_MARKS) { await measure(app, cart, backend, token, 2, "idle"); await measure(app, cart, backend, token, 2 + runs, "enter", true); process.exit(0); }
   await measure(app, cart, backend, token, 2, "idle");
+  await measure(app, cart, backend, token, 2 + runs, "idle, Enter suffix", true);
   const thumbnails = await app.driver.executeAsyncScript(START_THUMBNAILS, backend.url, token);
   if (typeof thumbnails !== "number") throw new Error(String(thumbnails));
   await measure(
@@ -157,9 +169,10 @@ try {
     cart,
     backend,
     token,
-    2 + runs,
+    2 + 2 * runs,
     `with thumbnails (${thumbnails} pictures, 6 at a time)`,
   );
+  await measure(app, cart, backend, token, 2 + 3 * runs, "with thumbnails, Enter suffix", true);
   const fetched = await app.driver.executeScript(
     "window.__thumbLoad.on = false; return window.__thumbLoad.fetched;",
   );

@@ -56,6 +56,34 @@ export class CartPage {
     );
   }
 
+  /**
+   * Scans as a scanner with an Enter suffix does: each code's characters 5 ms
+   * apart, then Enter, and `pauseMs` between codes; all from the page's own
+   * timers, as `scan` does.
+   */
+  async scanWithEnter(codes, pauseMs = 30) {
+    await this.focusSearch();
+    await this.driver.executeAsyncScript(
+      `const [codes, pauseMs, done] = arguments;
+       const field = document.querySelector('input[name="product-search"]');
+       const enter = () => field.dispatchEvent(new KeyboardEvent("keydown",
+         { key: "Enter", code: "Enter", keyCode: 13, bubbles: true, cancelable: true }));
+       const scan = (code, index) => {
+         if (index < codes[code].length) {
+           document.execCommand("insertText", false, codes[code][index]);
+           setTimeout(() => scan(code, index + 1), 5);
+           return;
+         }
+         enter();
+         if (code + 1 < codes.length) setTimeout(() => scan(code + 1, 0), pauseMs);
+         else done();
+       };
+       scan(0, 0);`,
+      codes,
+      pauseMs,
+    );
+  }
+
   /** The same through real key presses, 5 ms apart. */
   async scanWithKeys(code) {
     await this.focusSearch();

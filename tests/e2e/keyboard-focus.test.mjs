@@ -111,29 +111,7 @@ describe(
 
     it("two scans with an Enter suffix 30 ms apart add two pieces, and leave the field empty", async () => {
       const code = demoBarcode("8991", 4);
-      await cart.focusSearch();
-      // The characters and the Enter come from the page's own timers, as fast
-      // as a scanner sends them (driver key events can stall on a busy machine).
-      await app.driver.executeAsyncScript(
-        `const [code, done] = arguments;
-         const field = document.querySelector('input[name="product-search"]');
-         const enter = () => field.dispatchEvent(new KeyboardEvent("keydown",
-           { key: "Enter", code: "Enter", keyCode: 13, bubbles: true, cancelable: true }));
-         let sent = 0;
-         const scan = (index) => {
-           if (index < code.length) {
-             document.execCommand("insertText", false, code[index]);
-             setTimeout(() => scan(index + 1), 5);
-             return;
-           }
-           enter();
-           sent += 1;
-           if (sent === 2) done();
-           else setTimeout(() => scan(0), 30);
-         };
-         scan(0);`,
-        code,
-      );
+      await cart.scanWithEnter([code, code], 30);
       const rows = await cart.waitForRows(
         (found) => found.length === 2 && found[0].qty === "2",
         "a new line of 2",

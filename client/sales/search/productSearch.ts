@@ -124,12 +124,15 @@ export function createProductSearch(deps: ProductSearchDeps = productSearchDeps)
     if (!session) return;
     const ticket = ended.now();
     const { warehouseId, customerId } = place();
+    markPick("ruvel-search-sent");
+    const searching = deps.searchProducts(session, code, warehouseId, customerId);
+    // After the search, so the search is not queued behind the product's requests.
     const known = deps.knownProduct(code);
     const asked = known === null ? null : deps.askAhead(known);
-    markPick("ruvel-search-sent");
-    deps.searchProducts(session, code, warehouseId, customerId).then(
+    searching.then(
       (answer) => {
         if (!ticket.isCurrent()) return;
+        markPick("ruvel-search-arrived");
         markPick("ruvel-search-answered");
         const rows = decodeProductRows(answer);
         if (rows.length === 1) deps.addProduct(rows[0], code, asked, true);
