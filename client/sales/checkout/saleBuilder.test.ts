@@ -46,6 +46,16 @@ describe("sale submission", () => {
   });
 
   it.each([
+    ["nothing", "2026-12-20", 0],
+    ["part", "2026-12-20", 40000],
+    ["exactly the total", undefined, 100000],
+    ["more than the total", undefined, 150000],
+  ])("paying %s of 100 000 sends due date %s", (_, dueDate, amount) => {
+    const sale = buildSaleSubmission({ ...base, rows: [newPaymentEntry("CASH", amount)] });
+    expect(sale.dueDate).toBe(dueDate);
+  });
+
+  it.each([
     [100000, 100000, "paid"],
     [40000, 100000, "partial"],
     [0, 100000, "due"],
@@ -71,6 +81,22 @@ describe("sale submission", () => {
       product_unit_code: "PCS",
       product_type: "standard",
     });
+  });
+
+  it("a line keeps its cost, variant and tax rate", () => {
+    const [sold] = saleLines([testLine({ cost_price: 7500, option_id: 4, tax_rate_id: 2 })]);
+    expect(sold).toMatchObject({ cost_price: 7500, option_id: 4, tax_rate_id: 2 });
+    const [plain] = saleLines([testLine()]);
+    expect(plain).toMatchObject({ cost_price: 0, option_id: null, tax_rate_id: null });
+  });
+
+  it.each([
+    ["its product code", { product_code: "IDM-01", code: "899001" }, "IDM-01"],
+    ["its code without a product code", { code: "899001" }, "899001"],
+    ["its code for an empty product code", { product_code: "", code: "899001" }, "899001"],
+  ])("a line's code is %s", (_, fields, code) => {
+    const [sold] = saleLines([testLine(fields)]);
+    expect(sold.product_code).toBe(code);
   });
 
   it("biller falls back through the configuration in order", () => {
