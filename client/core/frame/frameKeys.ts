@@ -39,6 +39,7 @@ export const frameKeyRules: readonly KeyRule[] = [
     act: () => {
       // Only the top layer answers. One without a close button (or the
       // open-register dialog) stays, and the side panels behind it close.
+      if (topLayer()?.closesOnEscape) return;
       const close = topCloseButton();
       if (close) close.click();
       else closePanel();

@@ -18,6 +18,7 @@ export function FeaturedMenu() {
     const id = pushLayer({
       name: FEATURED_MENU_LAYER,
       level: "overlay",
+      closesOnEscape: true,
       returnFocus: () => document.querySelector<HTMLElement>(CATALOG_SEARCH_SELECTOR),
     });
     ref.current?.querySelector("button")?.focus();

@@ -8,7 +8,7 @@ import { useChromeStore } from "../../state/chrome";
 import { addKeyRules, installKeyDispatcher } from "../../keys/dispatcher";
 import { Modal } from "../Modal";
 import { installFocusGuard } from "./focus";
-import { isTopLayer, resetDialogStack, setHomeFocus, useDialogStack } from "./stack";
+import { isTopLayer, pushLayer, resetDialogStack, setHomeFocus, useDialogStack } from "./stack";
 
 const stops: Array<() => void> = [];
 beforeEach(() => {
@@ -260,6 +260,13 @@ describe("side panels and Escape", () => {
     closePanel();
     await flush();
     expect(document.activeElement).toBe(byName("customer-search"));
+  });
+
+  it("Escape over a menu that closes itself leaves the side panels open", () => {
+    pushLayer({ name: "menu", level: "overlay", closesOnEscape: true });
+    document.body.innerHTML = '<input name="filter" />';
+    fireEvent.keyDown(byName("filter"), { key: "Escape" });
+    expect(useChromeStore.getState().panel).toBe("sales");
   });
 
   it.each([

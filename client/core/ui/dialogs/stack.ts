@@ -15,6 +15,8 @@ export interface LayerEntry {
   level: LayerLevel;
   /** Where focus goes when this layer closes; the scan field when absent. */
   returnFocus?: () => HTMLElement | null | undefined;
+  /** The layer closes itself on Escape (a context menu), so Escape's last step leaves the page alone. */
+  closesOnEscape?: boolean;
   /**
    * What had the focus when the layer opened: the button that was clicked, or
    * the dialog below when one of its keys opened this layer. Focus goes back
