@@ -49,6 +49,15 @@ describe("quick cash", () => {
     expect(state).toEqual({ amount: 200000, counts: { 100000: 2 } });
   });
 
+  it("after a press, reaching the exact total again still adds", () => {
+    let state: { amount: number; counts: QuickCashCounts } = { amount: 100000, counts: {} };
+    const amounts = [50000, 50000, 50000].map((value) => {
+      state = pressQuickCash(state.amount, state.counts, 100000, value);
+      return state.amount;
+    });
+    expect(amounts).toEqual([50000, 100000, 150000]);
+  });
+
   it("adds to an amount the cashier typed", () => {
     expect(pressQuickCash(20000, {}, 87000, 50000).amount).toBe(70000);
   });
@@ -93,6 +102,7 @@ describe("proofs and bank mutations", () => {
   it("a non-cash row with an amount needs a proof; zero rows and cash rows do not", () => {
     expect(isProofMissing([row("CASH", 10000), row("TRANSFER", 0)])).toBe(false);
     expect(isProofMissing([row("TRANSFER", 10000)])).toBe(true);
+    expect(isProofMissing([row("CASH", 50000), row("TRANSFER", 10000)])).toBe(true);
     const proof = { name: "a.png", mime: "image/png", dataBase64: "AA==" };
     expect(isProofMissing([row("TRANSFER", 10000, { attachment: proof })])).toBe(false);
   });
@@ -115,6 +125,10 @@ describe("proofs and bank mutations", () => {
     ["bank not configured", row("MANDIRI", 10000), false],
   ])("%s", (_name, entry, missing) => {
     expect(isMutationMissing([entry], settings)).toBe(missing);
+  });
+
+  it("a cash row beside an unverified bank row does not cover it", () => {
+    expect(isMutationMissing([row("CASH", 50000), row("BCA", 10000)], settings)).toBe(true);
   });
 
   it("nothing needs a check while the setting is off", () => {
