@@ -72,6 +72,7 @@ describe("line status", () => {
       "belowCost danger exceed",
     ],
     ["a discount above the price is invalid", { discount: 10001 }, "danger invalid"],
+    ["a discount of the whole price is a free line", { discount: 10000 }, ""],
   ])("%s", (_name, fields, expected) => {
     expect(flags(fields)).toBe(expected);
   });
@@ -258,6 +259,31 @@ describe("stock check facts", () => {
     expect(a).toMatchObject({ cost_price: 2400, avg_hpp: 2450, available_stock: 25 });
     expect(lineStatus(b).invalid).toBe(true);
     expect(c).toBe(unknown);
+  });
+
+  it("keeps the customer's last prices from the line unless the check sends its own", () => {
+    const line = testLine({
+      id: 1,
+      available_units: [
+        { unit_id: 1, unit_code: "pcs", last_customer_price: 9000 },
+        { unit_id: 3, unit_code: "dus", last_customer_price: null },
+      ],
+    });
+    const lastPrices = (checkRows: ReturnType<typeof decodeStockCheckRows>) =>
+      applyStockFacts([line], new Set([line.cartId]), checkRows)[0].available_units.map(
+        (entry) => entry.last_customer_price,
+      );
+    expect(lastPrices(rows)).toEqual([9000, null]);
+    const priced = decodeStockCheckRows([
+      {
+        product_id: 1,
+        available_units: [
+          { unit_id: 1, unit_code: "pcs", last_customer_price: 8500 },
+          { ...carton, last_customer_price: 105000 },
+        ],
+      },
+    ]);
+    expect(lastPrices(priced)).toEqual([8500, 105000]);
   });
 
   it("applies to the cart as it is now: edits and new lines made meanwhile stay", () => {
