@@ -25,6 +25,8 @@ interface ModalProps {
   closeButton?: boolean;
   /** The close button's label, when "Tutup" says too little. */
   closeTitle?: string;
+  /** While the dialog's work runs (a save): the close button waits too. */
+  closeDisabled?: boolean;
   /** Where focus goes when the dialog closes; the scan field when absent. */
   returnFocusTo?: () => HTMLElement | null | undefined;
   /** False for forms a stray click must not throw away (the payment form). */
@@ -43,6 +45,7 @@ export function Modal({
   testId,
   closeButton = true,
   closeTitle,
+  closeDisabled = false,
   returnFocusTo,
   backdropCloses = true,
 }: ModalProps) {
@@ -120,7 +123,9 @@ export function Modal({
       >
         <header className="modal-header">
           <h2 id={titleId}>{title}</h2>
-          {onClose && closeButton && <CloseButton onClick={requestClose} title={closeTitle} />}
+          {onClose && closeButton && (
+            <CloseButton onClick={requestClose} title={closeTitle} disabled={closeDisabled} />
+          )}
         </header>
         {children}
       </section>

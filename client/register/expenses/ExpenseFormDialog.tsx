@@ -26,6 +26,7 @@ export function ExpenseFormDialog() {
         testId="expense-form"
         className="expense-form"
         onClose={closeExpenseForm}
+        closeDisabled={saving}
       >
         <div className="modal-body">
           <label className="field">

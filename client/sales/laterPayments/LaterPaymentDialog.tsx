@@ -244,6 +244,7 @@ export function LaterPaymentDialog() {
         testId="later-payment"
         className="later-payment"
         onClose={closeSalePayment}
+        closeDisabled={loading || saving}
         backdropCloses={!loading}
       >
         <div className="modal-body" onKeyDown={onDialogKeyDown}>

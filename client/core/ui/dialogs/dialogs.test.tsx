@@ -225,6 +225,28 @@ describe("dialog stack", () => {
   });
 });
 
+describe("a dialog at work", () => {
+  it("keeps its close button disabled while it saves, so neither a click nor Escape closes it", () => {
+    const onClose = vi.fn();
+    function Saving({ saving }: { saving: boolean }) {
+      return (
+        <Modal title="Simpan" name="saving" onClose={onClose} closeDisabled={saving}>
+          <input name="saving-field" />
+        </Modal>
+      );
+    }
+    const { rerender } = render(<Saving saving />);
+    const close = screen.getByRole("button", { name: "Tutup" });
+    expect(close).toHaveProperty("disabled", true);
+    fireEvent.click(close);
+    fireEvent.keyDown(byName("saving-field"), { key: "Escape" });
+    expect(onClose).not.toHaveBeenCalled();
+    rerender(<Saving saving={false} />);
+    fireEvent.keyDown(byName("saving-field"), { key: "Escape" });
+    expect(onClose).toHaveBeenCalledOnce();
+  });
+});
+
 describe("side panels and Escape", () => {
   beforeEach(() => useChromeStore.setState({ panel: "sales" }));
   afterEach(() => useChromeStore.setState({ panel: null }));
