@@ -72,12 +72,13 @@ describe("excess-digit guard and saving", () => {
 });
 
 describe("quantity and unit in the editor", () => {
-  it("an emptied quantity reads 0 until saved; + and − count from 1", () => {
+  it("an emptied quantity reads 0 until saved; + and − count from 1, else from the typed quantity", () => {
     const empty = typeEditorQty(line({ qty: 3 }), "");
     expect(empty).toMatchObject({ qty: 0, qtyInput: "" });
     expect(stepEditorQty(empty, 1)).toMatchObject({ qty: 2, qtyInput: "2" });
     expect(stepEditorQty(empty, -1)).toMatchObject({ qty: 1 });
     expect(stepEditorQty(typeEditorQty(line(), "7"), -1)).toMatchObject({ qty: 6, qtyInput: "6" });
+    expect(stepEditorQty(typeEditorQty(line(), "7"), 1)).toMatchObject({ qty: 8, qtyInput: "8" });
   });
 
   it("arrows walk the unit list, clamped; price and konversi follow, cost stays", () => {
@@ -120,6 +121,16 @@ describe("quantity and unit in the editor", () => {
     [
       "promotion at the regular price: '-'",
       { unitId: 1, promotion: 1 },
+      { regular: 100000, promo: null },
+    ],
+    [
+      "a customer price without a promotion: '-'",
+      {
+        unitId: 5,
+        available_units: [
+          { unit_id: 5, unit_code: "pcs", price: 95000, regular_price: 100000, promo_active: 0 },
+        ],
+      },
       { regular: 100000, promo: null },
     ],
     ["no regular price: hidden", { unitId: 4 }, null],
