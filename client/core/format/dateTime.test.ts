@@ -42,6 +42,24 @@ describe.each(ZONES)("in %s", (zone, offset) => {
     expect(formatDateTime(text)).toBe(shown);
   });
 
+  it.each([
+    ["2026-01-31", "31 Jan 2026"],
+    ["2026-02-28", "28 Feb 2026"],
+    ["2028-02-29", "29 Feb 2028"],
+    ["2026-03-31", "31 Mar 2026"],
+    ["2026-04-30", "30 Apr 2026"],
+    ["2026-05-31", "31 Mei 2026"],
+    ["2026-06-30", "30 Jun 2026"],
+    ["2026-07-31", "31 Jul 2026"],
+    ["2026-08-31", "31 Agu 2026"],
+    ["2026-09-30", "30 Sep 2026"],
+    ["2026-10-31", "31 Okt 2026"],
+    ["2026-11-30", "30 Nov 2026"],
+    ["2026-12-31", "31 Des 2026"],
+  ])("the last day of the month %s → %s", (text, day) => {
+    expect(formatDateTime(`${text} 10:15`)).toBe(`${day}, 10.15`);
+  });
+
   it("shows nothing there as a dash", () => {
     expect(formatDateTime(null)).toBe("-");
     expect(formatDateTime(undefined)).toBe("-");
