@@ -15,7 +15,7 @@ function rows(from: number, count: number): CatalogEntry[] {
  * A filter over `entries` whose clock moves one millisecond per reading, so
  * every slice stops early and the work is spread over many `later` calls.
  */
-function harness(entries: CatalogEntry[]) {
+function harness(entries: CatalogEntry[], tick = 1) {
   let clock = 0;
   const queue: Array<() => void> = [];
   const published: Array<{ ids: unknown[]; complete: boolean }> = [];
@@ -31,7 +31,7 @@ function harness(entries: CatalogEntry[]) {
     publish: (shown, complete) =>
       published.push({ ids: shown.map((entry) => entry.row.id), complete }),
     later: (work) => queue.push(work),
-    now: () => (clock += 1),
+    now: () => (clock += tick),
   });
   const drain = () => {
     while (queue.length > 0) queue.shift()?.();
@@ -40,6 +40,7 @@ function harness(entries: CatalogEntry[]) {
     filter,
     drain,
     last: () => published.at(-1),
+    published: () => published.slice(),
     searched: () => searched,
     resetCount: () => (searched = 0),
   };
@@ -72,6 +73,38 @@ describe("filtering a large list in slices", () => {
     expect(last()?.ids.length).toBeGreaterThan(0);
     drain();
     expect(last()).toEqual({ ids: ids(entries, "g"), complete: true });
+  });
+
+  it("publishes only the first screen and the finished list", () => {
+    const entries = rows(0, 3000);
+    const { filter, drain, published } = harness(entries);
+    filter.apply("g");
+    drain();
+    expect(published().map((list) => list.complete)).toEqual([false, true]);
+  });
+
+  it("the first screen stops once it fills the view, even with time to spare", () => {
+    const entries = rows(0, 3000);
+    const { filter, drain, last } = harness(entries, 0);
+    filter.apply("g");
+    const first = last();
+    expect(first?.complete).toBe(false);
+    expect(first?.ids.length).toBeGreaterThanOrEqual(300);
+    expect(first?.ids).toEqual(ids(entries, "g").slice(0, first?.ids.length));
+    drain();
+    expect(last()).toEqual({ ids: ids(entries, "g"), complete: true });
+  });
+
+  it("after the list is replaced, a longer query searches the new list", () => {
+    const entries = rows(0, 3000);
+    const { filter, drain, last } = harness(entries);
+    filter.apply("te");
+    drain();
+    entries.splice(0, entries.length, ...rows(5000, 2000));
+    filter.reset();
+    filter.apply("tep");
+    drain();
+    expect(last()).toEqual({ ids: ids(entries, "tep"), complete: true });
   });
 
   it("a longer query searches only the last query's matches", () => {
