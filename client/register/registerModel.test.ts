@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
+  cashCalcRows,
   cashDifference,
   closeFormFrom,
   countedAmount,
@@ -62,6 +63,38 @@ describe("register figures", () => {
     });
   });
 
+  it("counts every deduction of the cash calculation as negative, whatever its sign", () => {
+    const labels = {
+      opening: "Kas awal",
+      cashSales: "Penjualan tunai",
+      refunds: "Refund",
+      returns: "Retur",
+      expenses: "Pengeluaran",
+      purchases: "Pembelian",
+      withdrawals: "Tarik tunai",
+    };
+    const rows = cashCalcRows(
+      {
+        ...summary,
+        cash_refunds: "5000",
+        cash_calc: { customer_refund_returns: -3000 },
+        expenses: 12000,
+        purchase_cash_payments: "-7500",
+        special_cash: { tarik_tunai: { qty: 20000 } },
+      },
+      labels,
+    );
+    expect(rows).toEqual([
+      { label: "Kas awal", value: 100000 },
+      { label: "Penjualan tunai", value: 60000, positive: true },
+      { label: "Refund", value: -5000 },
+      { label: "Retur", value: -3000 },
+      { label: "Pengeluaran", value: -12000 },
+      { label: "Pembelian", value: -7500 },
+      { label: "Tarik tunai", value: -20000 },
+    ]);
+  });
+
   it("shows negatives as '- Rp' and the absolute value", () => {
     expect(rupiah(-1500)).toBe("- Rp1.500");
     expect(rupiah(12500)).toBe("Rp12.500");
@@ -84,5 +117,23 @@ describe("payment methods of the shift", () => {
     expect(findCashMethod(methods)?.code).toBe("");
     expect(findCashMethod(methods.slice(2))?.code).toBe("CASH");
     expect(findCashMethod(methods.slice(0, 1))).toBeNull();
+  });
+
+  it.each([
+    [
+      "a cash code under another name",
+      [
+        ["TRF", "Cash"],
+        ["cash", "Uang Kas"],
+      ],
+      "cash",
+    ],
+    ["the code over a name that reads cash", [["QRIS", "Tunai"]], null],
+    ["a name only without a code", [["", "TUNAI"]], ""],
+  ])("finds the cash method by %s", (_name, rows, code) => {
+    const methods = retainMethods(
+      rows.map(([methodCode, name]) => ({ code: methodCode, name, activity_count: 1, paid: 1 })),
+    );
+    expect(findCashMethod(methods)?.code ?? null).toBe(code);
   });
 });
