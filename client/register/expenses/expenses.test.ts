@@ -4,7 +4,13 @@ import { useChromeStore } from "../../core/state/chrome";
 import { useConfigStore } from "../../core/state/config";
 import { useSessionStore } from "../../core/state/session";
 import { forgetRegister, useRegister } from "../registerState";
-import { expenseChoices, expenseEntry, localMinute, startForm } from "./expenseModel";
+import {
+  expenseChoices,
+  expenseEntry,
+  isWageCategory,
+  localMinute,
+  startForm,
+} from "./expenseModel";
 import {
   expenseDeps,
   openExpenseForm,
@@ -52,6 +58,28 @@ describe("the expense form's start values", () => {
       ]);
     },
   );
+
+  it("lists the named employees in order; without a list there are none", () => {
+    const data = {
+      pegawai: [
+        { nama_pegawai: "Rina" },
+        { nama_pegawai: "" },
+        { id: 4 },
+        { nama_pegawai: "Budi" },
+      ],
+    };
+    expect(expenseChoices(data, []).employees).toEqual(["Rina", "Budi"]);
+    expect(expenseChoices({}, []).employees).toEqual([]);
+  });
+
+  it.each([
+    ["1", true],
+    ["2", false],
+    ["10", false],
+    ["", false],
+  ])("category %j is wages: %s", (categoryId, wage) => {
+    expect(isWageCategory(categoryId)).toBe(wage);
+  });
 
   it("preselects nothing when no warehouse is offered at all", () => {
     const data = { warehouses: [], warehouseId: 2 };
