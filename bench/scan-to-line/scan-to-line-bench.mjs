@@ -113,8 +113,15 @@ async function measure(app, cart, backend, token, firstProduct, label, enterSuff
         throw new Error(`no line for ${code}: ${JSON.stringify(probe)} ${toast}`);
       });
     scans.push(timing.lineAt - timing.lastKey);
-    if (process.env.DEBUG_MARKS) console.log(label, JSON.stringify(await driver.executeScript(
-      "return performance.getEntriesByType('mark').map((m) => [m.name, Math.round(m.startTime - window.__scanBench.lastKey)]);")));
+    if (process.env.DEBUG_MARKS)
+      console.log(
+        label,
+        JSON.stringify(
+          await driver.executeScript(
+            "return performance.getEntriesByType('mark').map((m) => [m.name, Math.round(m.startTime - window.__scanBench.lastKey)]);",
+          ),
+        ),
+      );
     const marks = await driver.executeScript(
       "return Object.fromEntries(performance.getEntriesByType('mark').map((m) => [m.name, m.startTime]));",
     );
@@ -159,7 +166,11 @@ try {
   if (typeof token !== "string" || token.startsWith("ERR")) throw new Error(String(token));
   const cart = new CartPage(app.driver);
 
-  if (process.env.DEBUG_MARKS) { await measure(app, cart, backend, token, 2, "idle"); await measure(app, cart, backend, token, 2 + runs, "enter", true); process.exit(0); }
+  if (process.env.DEBUG_MARKS) {
+    await measure(app, cart, backend, token, 2, "idle");
+    await measure(app, cart, backend, token, 2 + runs, "enter", true);
+    process.exit(0);
+  }
   await measure(app, cart, backend, token, 2, "idle");
   await measure(app, cart, backend, token, 2 + runs, "idle, Enter suffix", true);
   const thumbnails = await app.driver.executeAsyncScript(START_THUMBNAILS, backend.url, token);
