@@ -4,6 +4,7 @@
 #include "lib/app_config.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/never_throwing.hpp"
+#include "shell/bridge_message.hpp"
 #include "shell/facilities.hpp"
 
 #include <utility>
@@ -81,9 +82,7 @@ void take_message(AppState& state, JSCValue* value, const ReplyHandle& reply) {
     reply->fail("Halaman ini tidak boleh memanggil perintah aplikasi");
     return;
   }
-  gchar* text = jsc_value_to_json(value, 0);
-  Json message = Json::parse(text != nullptr ? text : "null", nullptr, false);
-  g_free(text);
+  const Json message = read_bridge_message(value).value_or(nullptr);
   if (!message.is_object() || !message.contains("command") || !message["command"].is_string()) {
     reply->fail("Pesan perintah tidak valid");
     return;
@@ -132,8 +131,7 @@ Reply::~Reply() {
 void Reply::succeed(const Json& value) {
   if (answered_) return;
   answered_ = true;
-  const std::string json = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-  JSCValue* result = jsc_value_new_from_json(context_, json.c_str());
+  JSCValue* result = bridge_answer(context_, value);
   webkit_script_message_reply_return_value(reply_, result);
   g_object_unref(result);
 }

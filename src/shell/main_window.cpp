@@ -4,6 +4,7 @@
 #include "lib/build_settings.hpp"
 #include "lib/permission_policy.hpp"
 #include "shell/asset_scheme.hpp"
+#include "shell/bridge_message.hpp"
 #include "shell/color_scheme.hpp"
 #include "shell/command_bridge.hpp"
 #include "updates/semver.hpp"
@@ -13,18 +14,6 @@
 
 namespace ruvel::shell {
 namespace {
-
-// Injected before any page script: the page's only road to the host.
-constexpr const char* kBridgeScript = R"JS((() => {
-  if (window.ruvelHost) return;
-  const channel = window.webkit.messageHandlers.ruvel;
-  const host = Object.freeze({
-    invoke(command, args) {
-      return channel.postMessage({ command: String(command), args: args === undefined ? {} : args });
-    },
-  });
-  Object.defineProperty(window, "ruvelHost", { value: host, writable: false, configurable: false });
-})();)JS";
 
 std::string data_directory(const char* base) {
   return std::string(base) + "/" + std::string(config::kApplicationId) + "/webview";

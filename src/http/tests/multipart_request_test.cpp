@@ -45,7 +45,8 @@ TEST_F(MultipartRequestTest, TextFieldsFirstThenFilesInArrayOrder) {
   MultipartRequest request{
       url("/upload"),
       {{"Authorization", "Bearer abc"}, {"Idempotency-Key", "desktop-sale-1"}},
-      {{"amount", "12500"}, {"note", "line one\r\nline two"}},
+      // Not in name order: the parts must keep the page's order, not a sorted one.
+      {{"note", "line one\r\nline two"}, {"amount", "12500"}},
       {{"payment_attachment_0", "first.png", "image/png", base64_encode(first_bytes)},
        {"payment_attachment_0", "second.jpg", "image/jpeg", base64_encode(second_bytes)}},
   };
@@ -64,8 +65,8 @@ TEST_F(MultipartRequestTest, TextFieldsFirstThenFilesInArrayOrder) {
     std::string name, filename, content_type, content;
   };
   const Expected expected[] = {
-      {"amount", "", "", "12500"},
       {"note", "", "", "line one\r\nline two"},
+      {"amount", "", "", "12500"},
       {"payment_attachment_0", "first.png", "image/png", first_bytes},
       {"payment_attachment_0", "second.jpg", "image/jpeg", second_bytes},
   };
