@@ -338,9 +338,9 @@ void routes_sales_history(App& app, httplib::Server& server) {
       options.push_back({{"value", m["code"]}, {"label", m["name"]}});
     }
     json open_sales = db.all(
-        "SELECT id, reference_no, date, grand_total, paid, grand_total - paid AS balance FROM "
-        "sales WHERE customer_id=? AND sale_status='completed' AND grand_total > paid ORDER BY "
-        "CASE WHEN id=? THEN 0 ELSE 1 END, date, id",
+        std::string("SELECT id, reference_no, date, grand_total, paid, grand_total - paid AS "
+                    "balance FROM sales WHERE customer_id=? AND ") +
+            kOwedSale + " ORDER BY CASE WHEN id=? THEN 0 ELSE 1 END, date, id",
         inv["customer_id"], id);
     std::int64_t next = db.scalar("SELECT COALESCE(MAX(id),0)+1 FROM payments", 1);
     return ok({{"sale", sale},

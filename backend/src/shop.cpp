@@ -82,10 +82,10 @@ void recompute_sale(Db& db, std::int64_t sale_id) {
 }
 
 std::int64_t customer_debt(Db& db, std::int64_t customer_id) {
-  return db.scalar(
-      "SELECT COALESCE(SUM(grand_total - paid),0) FROM sales WHERE customer_id=? AND "
-      "sale_status='completed' AND grand_total > paid",
-      0, customer_id);
+  return db.scalar(std::string("SELECT COALESCE(SUM(grand_total - paid),0) FROM sales WHERE "
+                               "customer_id=? AND ") +
+                       kOwedSale,
+                   0, customer_id);
 }
 
 std::string payment_method_code(Db& db, const std::string& method) {

@@ -26,6 +26,9 @@ std::int64_t open_register_id(Db& db, std::int64_t user_id);
 
 // Recomputes paid, payment status of a sale from its payments.
 void recompute_sale(Db& db, std::int64_t sale_id);
+// A sale with something left to pay, whatever its status: a later payment is taken on any
+// of them, so the customer's debt and open sales must count them all (SQL over `sales`).
+inline constexpr const char* kOwedSale = "grand_total > paid";
 // What the customer still owes over all sales.
 std::int64_t customer_debt(Db& db, std::int64_t customer_id);
 

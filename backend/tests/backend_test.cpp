@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <map>
 #include <thread>
 
 #include "harness.h"
@@ -856,6 +857,73 @@ TEST_F(ShopTest, FaultsAfterStoringSharesAndStoredSalesByKey) {
                           {{"path", "/go-api/health"}, {"mode", "fail"}, {"every", 0}})
                 .status,
             422);
+}
+
+// Every sale's view of its customer's debt (detail and later-payment form) agrees with the
+// balances of that customer's stored sales.
+void expect_debts_match_sale_balances(Api& api, const std::string& when) {
+  Resp list = api.get("/go-api/sales?draw=1&start=0&length=500");
+  ASSERT_EQ(list.status, 200) << list.raw;
+  const json& rows = list.body["data"];
+  ASSERT_EQ(rows.size(), list.body["recordsTotal"].get<std::size_t>()) << when;
+  struct Seen {
+    std::int64_t sale_id, customer_id, balance, debt;
+  };
+  std::vector<Seen> seen;
+  std::map<std::int64_t, std::int64_t> owed;  // customer → sum of sale balances
+  for (const auto& row : rows) {
+    const auto id = row["id"].get<std::int64_t>();
+    Resp detail = api.get("/go-api/sales/" + std::to_string(id) + "/detail");
+    ASSERT_EQ(detail.status, 200) << detail.raw;
+    const json& inv = detail.body["data"]["inv"];
+    const Seen s{id, inv["customer_id"].get<std::int64_t>(), inv["balance"].get<std::int64_t>(),
+                 inv["total_kurang_bayar"].get<std::int64_t>()};
+    seen.push_back(s);
+    owed[s.customer_id] += std::max<std::int64_t>(0, s.balance);
+  }
+  for (const auto& s : seen) {
+    const std::string where = when + ", sale " + std::to_string(s.sale_id) + " of customer " +
+                              std::to_string(s.customer_id);
+    EXPECT_EQ(s.debt, owed[s.customer_id]) << where;
+    EXPECT_GE(s.debt, s.balance) << where;
+    if (s.balance <= 0) continue;
+    Resp form = api.get("/go-api/sales/" + std::to_string(s.sale_id) + "/payment-form");
+    ASSERT_EQ(form.status, 200) << form.raw;
+    const json& fd = form.body["data"];
+    EXPECT_EQ(fd["total_kurang_bayar"], owed[s.customer_id]) << where;
+    std::int64_t open = 0;
+    for (const auto& o : fd["open_sales"]) open += o["balance"].get<std::int64_t>();
+    EXPECT_EQ(open, owed[s.customer_id]) << where << ": open sales";
+    ASSERT_FALSE(fd["open_sales"].empty()) << where;
+    EXPECT_EQ(fd["open_sales"][0]["id"], s.sale_id) << where << ": the sale itself comes first";
+  }
+}
+
+TEST_F(ShopTest, CustomerDebtIsTheSumOfTheCustomersSaleBalances) {
+  expect_debts_match_sale_balances(*api_, "seeded shop");
+
+  open_register();
+  json product = ruvel::test::find_stocked_product(*api_, 2);
+  ASSERT_TRUE(product.is_object());
+  const auto price = product["unit_price"].get<std::int64_t>();
+  Resp sale = cash_sale(product, 2, price, "debt-sale", 3, ruvel::test::today_text());
+  ASSERT_EQ(sale.status, 200) << sale.raw;
+  const auto sale_id = sale.body["sale_id"].get<std::int64_t>();
+  expect_debts_match_sale_balances(*api_, "after a sale with a remainder");
+
+  Resp paid = api_->post_form("/go-api/sales/" + std::to_string(sale_id) + "/payments",
+                              ruvel::test::form({{"sale_id", std::to_string(sale_id)},
+                                                 {"amount-paid", std::to_string(price / 2)},
+                                                 {"paid_by", "cash"},
+                                                 {"reference_no", ""},
+                                                 {"note", ""},
+                                                 {"bank_mutation_token", ""},
+                                                 {"bank_mutation_bypass", "0"},
+                                                 {"bank_mutation_bypass_reason", ""},
+                                                 {"allocations", ""}}),
+                              "debt-payment");
+  ASSERT_EQ(paid.status, 200) << paid.raw;
+  expect_debts_match_sale_balances(*api_, "after a later payment");
 }
 
 TEST_F(ShopTest, ExpensesAndSalesList) {

@@ -187,6 +187,14 @@ describe(
       const path = `/go-api/sales/${sale.id}/payments`;
       await control(app, shop, "/__test/faults", { path, mode: "drop", count: 1 });
       await openPayment(sale.id, "Sumber Rejeki");
+      // The customer's debt counts every open sale, this pending one included.
+      const shown = await dialog().getText();
+      const rupiahAfter = (label) =>
+        Number(new RegExp(`${label}\\s*Rp\\s*([\\d.]+)`).exec(shown)?.[1].replaceAll(".", ""));
+      assert.ok(
+        rupiahAfter("Total Kurang Bayar Pelanggan") >= rupiahAfter("Sisa tagihan"),
+        `debt below the sale's balance: ${shown}`,
+      );
       await typeAmount(20000);
       await pressEnterInAmount();
       // The lost answer is a failure: the dialog stays with everything entered.
