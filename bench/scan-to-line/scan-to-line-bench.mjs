@@ -98,7 +98,7 @@ async function measure(app, cart, backend, token, firstProduct, label, enterSuff
     await driver.executeScript("performance.clearMarks();");
     await cart.focusSearch();
     const before = await driver.executeScript("return window.__scanBench.rows;");
-    if (enterSuffix) await cart.scanWithEnter([code]);
+    if (enterSuffix) await cart.scanCodes([`${code}\n`]);
     else await cart.scan(code);
     let probe = null;
     const timing = await driver

@@ -57,11 +57,12 @@ export class CartPage {
   }
 
   /**
-   * Scans as a scanner with an Enter suffix does: each code's characters 5 ms
-   * apart, then Enter, and `pauseMs` between codes; all from the page's own
-   * timers, as `scan` does.
+   * Scans codes one after the other, `pauseMs` apart, each as a wedge scanner
+   * types it (characters 5 ms apart, from the page's own timers, as `scan`
+   * does); a code written with a trailing "\n" ends with Enter, as from a
+   * scanner with an Enter suffix.
    */
-  async scanWithEnter(codes, pauseMs = 30) {
+  async scanCodes(codes, pauseMs = 30) {
     await this.focusSearch();
     await this.driver.executeAsyncScript(
       `const [codes, pauseMs, done] = arguments;
@@ -69,12 +70,13 @@ export class CartPage {
        const enter = () => field.dispatchEvent(new KeyboardEvent("keydown",
          { key: "Enter", code: "Enter", keyCode: 13, bubbles: true, cancelable: true }));
        const scan = (code, index) => {
-         if (index < codes[code].length) {
-           document.execCommand("insertText", false, codes[code][index]);
+         const text = codes[code].replace(/\\n$/, "");
+         if (index < text.length) {
+           document.execCommand("insertText", false, text[index]);
            setTimeout(() => scan(code, index + 1), 5);
            return;
          }
-         enter();
+         if (codes[code].endsWith("\\n")) enter();
          if (code + 1 < codes.length) setTimeout(() => scan(code + 1, 0), pauseMs);
          else done();
        };
@@ -84,9 +86,12 @@ export class CartPage {
     );
   }
 
-  /** The same through real key presses, 5 ms apart. */
-  async scanWithKeys(code) {
-    await this.focusSearch();
+  /**
+   * The same through real key presses, 5 ms apart; with `focus` false they go
+   * to whatever has the focus.
+   */
+  async scanWithKeys(code, { focus = true } = {}) {
+    if (focus) await this.focusSearch();
     let actions = this.driver.actions();
     for (const character of code) actions = actions.sendKeys(character).pause(5);
     await actions.perform();

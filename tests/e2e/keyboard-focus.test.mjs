@@ -79,13 +79,6 @@ describe(
       await app.driver.findElement(css(`[data-testid="${testId}"] .modal-header button`)).click();
     }
 
-    /** Real key presses, 5 ms apart, into whatever has the focus: no field is chosen first. */
-    async function typeAsScanner(code) {
-      let actions = app.driver.actions();
-      for (const character of code) actions = actions.sendKeys(character).pause(5);
-      await actions.perform();
-    }
-
     const qtyOf = async (name) =>
       (await cart.rows()).find((row) => row.name.includes(name))?.qty ?? "0";
 
@@ -96,14 +89,14 @@ describe(
       await press(Key.ESCAPE);
       await panel.waitOpen(false);
       await assertFocus("product-search", "after the sales list closed");
-      await typeAsScanner(demoBarcode("8991", 3));
+      await cart.scanWithKeys(demoBarcode("8991", 3), { focus: false });
       let rows = await cart.waitForRows((found) => found.length === 1, "the scanned line");
       const name = rows[0].name;
 
       // A scan typed while nothing has the focus still finds the scan field.
       await app.driver.executeScript("document.activeElement?.blur();");
       assert.equal(await focusName(), "body");
-      await typeAsScanner(demoBarcode("8991", 3));
+      await cart.scanWithKeys(demoBarcode("8991", 3), { focus: false });
       rows = await cart.waitForRows((found) => found[0]?.qty === "2", "the same line twice");
       assert.equal(rows.length, 1);
       assert.equal(await qtyOf(name), "2");
@@ -111,7 +104,7 @@ describe(
 
     it("two scans with an Enter suffix 30 ms apart add two pieces, and leave the field empty", async () => {
       const code = demoBarcode("8991", 4);
-      await cart.scanWithEnter([code, code], 30);
+      await cart.scanCodes([`${code}\n`, `${code}\n`], 30);
       const rows = await cart.waitForRows(
         (found) => found.length === 2 && found[0].qty === "2",
         "a new line of 2",
@@ -337,7 +330,7 @@ describe(
         }
       }
       // The scan field reads the next scan.
-      await typeAsScanner(demoBarcode("8991", 7));
+      await cart.scanWithKeys(demoBarcode("8991", 7), { focus: false });
       await cart.waitForRows((found) => found[0]?.qty === "2", "the line scanned again");
     });
 

@@ -22,18 +22,11 @@ import {
   setAllocationAmount,
 } from "./laterPaymentActions";
 import { useLaterPayment } from "./laterPaymentState";
-import type { ListedSale } from "./paymentForm";
+import { testListedSale } from "./testSale";
 
 const original = { ...laterPaymentDeps };
 const PHOTO = { name: "bukti.jpg", mime: "image/jpeg", dataBase64: "AAAA" };
-const listed: ListedSale = {
-  id: 10,
-  reference_no: "SL/10",
-  grand_total: 250000,
-  paid: 150000,
-  balance: 100000,
-  payment_status: "partial",
-};
+const listed = testListedSale;
 
 let form: Record<string, unknown>;
 let payments: SalePaymentSubmission[];

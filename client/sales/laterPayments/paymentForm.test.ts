@@ -1,21 +1,9 @@
 import { describe, expect, it } from "vitest";
-import {
-  customerDebt,
-  decodePaymentForm,
-  initialAmount,
-  needsMutation,
-  type ListedSale,
-} from "./paymentForm";
+import { customerDebt, decodePaymentForm, initialAmount, needsMutation } from "./paymentForm";
+import { testListedSale } from "./testSale";
 
-// Figures that differ from the listed sale's, so a form read from the list shows.
-const listed: ListedSale = {
-  id: 10,
-  reference_no: "SL/10",
-  grand_total: 250000,
-  paid: 150000,
-  balance: 100000,
-  payment_status: "partial",
-};
+// The listed sale's figures differ from every form below, so a form read from the list shows.
+const listed = testListedSale;
 
 const decode = (fields: Record<string, unknown>) => decodePaymentForm(fields, listed);
 
