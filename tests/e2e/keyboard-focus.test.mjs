@@ -114,6 +114,17 @@ describe(
       await saveScreenshot(app.driver, "scan-enter-suffix");
     });
 
+    it("a scan with an Enter suffix and one without, 30 ms apart, both land", async () => {
+      const before = (await cart.rows()).length;
+      await cart.scanCodes([`${demoBarcode("8991", 8)}\n`, demoBarcode("8991", 9)], 30);
+      const rows = await cart.waitForRows((found) => found.length === before + 2, "two new lines");
+      assert.deepEqual(
+        rows.slice(0, 2).map((row) => row.qty),
+        ["1", "1"],
+      );
+      assert.equal(await cart.searchText(), "");
+    });
+
     it("the sale detail takes its keys again after a later payment closes, however it closed", async () => {
       const query = `draw=1&start=0&length=200&search=${encodeURIComponent("Toko Sumber Rejeki")}&start_date=${localDate(-14)}`;
       const open = (await api(`/go-api/sales?${query}`)).data.find(
