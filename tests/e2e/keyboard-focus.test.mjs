@@ -225,8 +225,9 @@ describe(
 
     it("a question over the open orders gives the list its arrow keys back", async () => {
       for (const id of [5, 6]) {
+        const before = (await cart.rows()).length;
         await cart.scan(demoBarcode("8991", id));
-        await cart.waitForRows((found) => found.some((row) => row.qty === "1"), "a new line");
+        await cart.waitForRows((found) => found.length === before + 1, "a new line");
         await press(Key.F7);
         await dialogShown("hold-dialog");
         await press(Key.ENTER);
