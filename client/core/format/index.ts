@@ -2,6 +2,7 @@
 export * from "./amount";
 export * from "./dateTime";
 export * from "./productName";
+export * from "./rupiah";
 export * from "./rupiahInput";
 export * from "./txnKind";
 export * from "./wholeRupiah";
