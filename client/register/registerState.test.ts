@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { closeRegister } from "../core/api";
-import { freshToken, installFakeHost, removeFakeHost } from "../core/api/fakeHost";
+import { freshToken, installFakeHost, removeFakeHost } from "../core/testing/fakeHost";
 import { useChromeStore } from "../core/state/chrome";
 import { useSessionStore } from "../core/state/session";
 import { printRegisterSummary } from "../receipts/summary/printRegisterSummary";

@@ -22,7 +22,7 @@ import {
   removeFakeHost,
   type FakeHost,
   type FakeReply,
-} from "./fakeHost";
+} from "../testing/fakeHost";
 import {
   addSalePayment,
   getPaymentAttachmentImage,

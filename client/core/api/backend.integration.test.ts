@@ -12,7 +12,7 @@
 import { resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { runBackendScenario, type ScenarioReport } from "./backendScenario";
+import { runBackendScenario, type ScenarioReport } from "../testing/backendScenario";
 import { checkHealth, getPaymentMethods } from "./config";
 import {
   checkCustomerPhone,
@@ -48,7 +48,7 @@ import {
   type SaleLine,
 } from "./sales";
 import { ApiError } from "./apiError";
-import { removeFakeHost } from "./fakeHost";
+import { removeFakeHost } from "../testing/fakeHost";
 import { refusedUnlessTrue, type Answer } from "./envelope";
 import type { Session } from "./session";
 import { clearRefreshSlot } from "./tokens";

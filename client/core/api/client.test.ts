@@ -8,7 +8,7 @@ import {
   tokenExpiringAt,
   tokenWithPayload,
   type FakeHost,
-} from "./fakeHost";
+} from "../testing/fakeHost";
 import { submitMultipart } from "./multipart";
 import { sendRequest } from "./sendRequest";
 import { setCurrentSessionReader, type Session } from "./session";

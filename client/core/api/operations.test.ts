@@ -20,7 +20,7 @@ import {
   removeFakeHost,
   type FakeHost,
   type FakeReply,
-} from "./fakeHost";
+} from "../testing/fakeHost";
 import {
   addSalePayment,
   getSaleDetail,

@@ -13,7 +13,7 @@ import {
   savePreferences,
 } from "./localStore";
 import { cartScope, hostKey, preferenceScope } from "./scopes";
-import { newDatabaseFile, rowsOf, serveSqlite } from "./sqliteFacility.testing";
+import { newDatabaseFile, rowsOf, serveSqlite } from "../testing/sqliteFacility";
 import { prefetchThumbnails, thumbnailMap, thumbnailUrl } from "./thumbnails";
 
 describe("scopes", () => {

@@ -2,15 +2,15 @@
 // configuration, product search and detail, cart correction, the register
 // (opened when closed), and one sale submitted twice with the same idempotency key. Used by the integration
 // tests, which supply the bridge (the real host or a stand-in).
-import { requestSignIn } from "./auth";
-import { getPosConfig, type PosConfig } from "./config";
-import { fieldText } from "./encodings";
-import { asRecord, type Answer } from "./envelope";
-import { KEY_PREFIX, makeIdempotencyKey } from "./idempotency";
-import { correctCart, getDesktopProducts, getProductDetail, searchProducts } from "./products";
-import { getRegisterSummary, openRegister } from "./register";
-import { saleIdOf, submitSale, type SaleLine } from "./sales";
-import type { Session } from "./session";
+import { requestSignIn } from "../api/auth";
+import { getPosConfig, type PosConfig } from "../api/config";
+import { fieldText } from "../api/encodings";
+import { asRecord, type Answer } from "../api/envelope";
+import { KEY_PREFIX, makeIdempotencyKey } from "../api/idempotency";
+import { correctCart, getDesktopProducts, getProductDetail, searchProducts } from "../api/products";
+import { getRegisterSummary, openRegister } from "../api/register";
+import { saleIdOf, submitSale, type SaleLine } from "../api/sales";
+import type { Session } from "../api/session";
 
 export interface ScenarioReport {
   session: Session;

@@ -1,6 +1,6 @@
 // Test double of the native host: records every command call and answers from
 // a queue of replies (or a handler). Tests only.
-import { SESSION_EXPIRED_EVENT } from "./session";
+import { SESSION_EXPIRED_EVENT } from "../api/session";
 
 export interface RecordedCall {
   command: string;

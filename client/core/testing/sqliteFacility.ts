@@ -5,7 +5,7 @@
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import initSqlJs, { type BindParams, type Database, type SqlValue } from "sql.js";
-import type { FakeDesktop } from "../testing/fakeDesktop";
+import type { FakeDesktop } from "./fakeDesktop";
 
 const require = createRequire(import.meta.url);
 let engine: ReturnType<typeof initSqlJs> | null = null;
