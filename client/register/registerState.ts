@@ -22,7 +22,7 @@ import { returnFocus } from "../core/ui/dialogs/stack";
 import { salePrinter, usePrinterState } from "../receipts";
 import { printRegisterSummary } from "../receipts/summary/printRegisterSummary";
 import { refusal } from "./failure";
-import { KeptKey } from "./keptKey";
+import { KeptKey } from "../core/api/keptKey";
 import {
   closeFormFrom,
   countedFrom,
@@ -105,9 +105,9 @@ export const registerDeps = {
 };
 
 // Kept while the form is unchanged, so a retry after a lost answer books once.
-export const openKey = new KeptKey(KEY_PREFIX.registerOpen);
-export const addCashKey = new KeptKey(KEY_PREFIX.registerAddCash);
-export const closeKey = new KeptKey(KEY_PREFIX.registerClose);
+export const openKey = new KeptKey(KEY_PREFIX.registerOpen, { session: "keepOnReauth" });
+export const addCashKey = new KeptKey(KEY_PREFIX.registerAddCash, { session: "keepOnReauth" });
+export const closeKey = new KeptKey(KEY_PREFIX.registerClose, { session: "keepOnReauth" });
 
 const set = (partial: Partial<RegisterState>) => useRegister.setState(partial);
 const get = () => useRegister.getState();
@@ -134,9 +134,6 @@ export async function checkOpenRegister(): Promise<void> {
 export function forgetRegister(): void {
   checkCounter += 1;
   panelCounter += 1;
-  openKey.drop();
-  addCashKey.drop();
-  closeKey.drop();
   useRegister.setState(initial());
 }
 

@@ -2,9 +2,9 @@ import { onSessionReset } from "../core/frame/sessionReset";
 import { addKeyRules } from "../core/keys/dispatcher";
 import { useSessionStore } from "../core/state/session";
 import { expenseKeyRules } from "./expenses/expenseKeys";
-import { resetExpenses } from "./expenses/expenseState";
+import { expenseKey, resetExpenses } from "./expenses/expenseState";
 import { registerKeyRules } from "./registerKeys";
-import { checkOpenRegister, forgetRegister } from "./registerState";
+import { addCashKey, checkOpenRegister, closeKey, forgetRegister, openKey } from "./registerState";
 
 /**
  * The register for the cashier screen's life: its key rows, and a register
@@ -15,8 +15,9 @@ export function startRegister(): () => void {
   const stops = [
     addKeyRules(registerKeyRules),
     addKeyRules(expenseKeyRules),
+    ...[openKey, addCashKey, closeKey, expenseKey].map((key) => key.followSession()),
     onSessionReset((reset) => {
-      // A renewed sign-in keeps the kept keys and forms; another cashier or shop does not.
+      // A renewed sign-in keeps the forms; another cashier or shop does not.
       if (reset.kind !== "reauth") {
         forgetRegister();
         resetExpenses();

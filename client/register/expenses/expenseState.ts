@@ -17,7 +17,7 @@ import { showToast, useChromeStore } from "../../core/state/chrome";
 import { useConfigStore } from "../../core/state/config";
 import { currentSession, stillCurrent } from "../../core/state/currentSession";
 import { failureMessage, failureWithPrefix } from "../../core/texts";
-import { KeptKey } from "../keptKey";
+import { KeptKey } from "../../core/api/keptKey";
 import { requireOpenRegister } from "../registerState";
 import {
   expenseChoices,
@@ -81,7 +81,7 @@ export const expenseDeps = {
 };
 
 /** Kept while the form is unchanged: a retry after a lost answer books once. */
-export const expenseKey = new KeptKey(KEY_PREFIX.expense);
+export const expenseKey = new KeptKey(KEY_PREFIX.expense, { session: "keepOnReauth" });
 
 const list = latestWins();
 
@@ -89,7 +89,6 @@ const set = (partial: Partial<ExpenseState>) => useExpenses.setState(partial);
 const get = () => useExpenses.getState();
 
 export function resetExpenses(): void {
-  expenseKey.drop();
   list.cancel();
   set({ formOpen: false, saving: false, rows: [], totalAmount: 0, loading: false });
 }

@@ -1,13 +1,13 @@
 import { create } from "zustand";
 import { KEY_PREFIX } from "../../core/api/idempotency";
+import { KeptKey } from "../../core/api/keptKey";
 import { addSnapshotPart } from "../../core/frame/cartPersistence";
 import { readList, readRecord, readText } from "../../core/records/read";
 import { newPaymentEntry, type PaymentEntry } from "../../core/records/payment";
 import { useWorkStore } from "../../core/state/work";
-import { KeptKey } from "./keptKey";
 
 /** The sale's idempotency key, kept while the same sale is retried. */
-export const saleKey = new KeptKey(KEY_PREFIX.sale);
+export const saleKey = new KeptKey(KEY_PREFIX.sale, { session: "keepOnReauth" });
 
 /** What the cashier had entered when the sale under the pending key was sent. */
 export interface SentForm {

@@ -1,9 +1,9 @@
 import { afterEach, describe, expect, it } from "vitest";
+import { KeptKey } from "../../core/api/keptKey";
 import { paymentStatusFor, saleFields } from "../../core/api/sales";
 import { runSessionResets, type SessionResetKind } from "../../core/frame/sessionReset";
 import { newPaymentEntry } from "../../core/records/payment";
 import { testLine } from "../cart/testLines";
-import { KeptKey } from "./keptKey";
 import { buildSaleSubmission, resolveBiller, saleLines, type SaleInput } from "./saleBuilder";
 
 function field(fields: ReturnType<typeof saleFields>, name: string): unknown {
@@ -108,7 +108,7 @@ describe("sale submission", () => {
 });
 
 describe("kept sale key", () => {
-  const kept = new KeptKey("desktop-sale-");
+  const kept = new KeptKey("desktop-sale-", { session: "keepOnReauth" });
   const stop = kept.followSession();
   afterEach(() => kept.drop());
 

@@ -3,14 +3,14 @@ import { bodyMessage } from "../../core/api/apiError";
 import { createCustomer, getCustomerFormConfig } from "../../core/api/customers";
 import type { Session } from "../../core/api";
 import { asRecord, isRecord, type Answer } from "../../core/api/envelope";
-import { KEY_PREFIX, makeIdempotencyKey } from "../../core/api/idempotency";
+import { KEY_PREFIX } from "../../core/api/idempotency";
+import { KeptKey } from "../../core/api/keptKey";
 import { showToast } from "../../core/state/chrome";
 import { currentSession, stillCurrent } from "../../core/state/currentSession";
 import { useWorkStore } from "../../core/state/work";
 import { failureMessage } from "../../core/texts";
 import { clearCustomerSearch } from "./customerSearch";
 import { isValidPhone, normalizePhone } from "./phone";
-import { reusableKey } from "./reusableKey";
 import {
   CUSTOMER_CREATE_FAILED,
   CUSTOMER_CREATED,
@@ -98,7 +98,8 @@ export interface CustomerFormDeps {
 
 export const customerFormDeps: CustomerFormDeps = { getCustomerFormConfig, createCustomer };
 
-const createKey = reusableKey(() => makeIdempotencyKey(KEY_PREFIX.customer));
+/** Kept while the form is unchanged: a retry after a lost answer creates one customer. */
+export const createKey = new KeptKey(KEY_PREFIX.customer, { session: "keepOnReauth" });
 
 export function openCustomerForm(deps: CustomerFormDeps = customerFormDeps): void {
   useCustomerForm.setState({ open: true, error: "" });
@@ -157,12 +158,12 @@ export async function saveCustomerForm(deps: CustomerFormDeps = customerFormDeps
   record.validate_phone_unique = "1";
   record.limit_hutang = text(asRecord(state.config.defaults).limit_hutang) || "50000";
   // The same form sent again is the same request: the backend sees one customer.
-  const key = createKey.keyFor(JSON.stringify(record));
+  const key = createKey.keyFor(record);
   useCustomerForm.setState({ saving: true, error: "" });
   try {
     const answer = await deps.createCustomer(session, record, key);
     if (answer.success !== true) throw new Error(bodyMessage(answer) ?? CUSTOMER_CREATE_FAILED);
-    createKey.done();
+    createKey.drop();
     if (!stillCurrent(session)) return;
     useWorkStore.getState().setCustomer(createdCustomer(answer, fields));
     clearCustomerSearch();
@@ -179,6 +180,5 @@ export async function saveCustomerForm(deps: CustomerFormDeps = customerFormDeps
 
 /** A shop change or sign-out forgets a half-typed form of the old shop. */
 export function resetCustomerForm(): void {
-  createKey.done();
   useCustomerForm.setState({ open: false, fields: emptyFields(), config: {}, error: "" });
 }

@@ -1,9 +1,9 @@
 import { checkCustomerPhone, updateCustomerPhone } from "../../core/api/customers";
 import type { Session } from "../../core/api";
 import type { Answer } from "../../core/api/envelope";
-import { KEY_PREFIX, makeIdempotencyKey } from "../../core/api/idempotency";
+import { KEY_PREFIX } from "../../core/api/idempotency";
+import { KeptKey } from "../../core/api/keptKey";
 import type { Id } from "../../core/records/read";
-import { reusableKey } from "./reusableKey";
 
 // For the payment form: check a number, and keep a customer's number up to date.
 
@@ -13,13 +13,17 @@ export interface PhoneUpdateDeps {
   updateCustomerPhone(session: Session, id: Id, phone: string, key: string): Promise<Answer>;
 }
 
-const keys = new Map<string, ReturnType<typeof reusableKey>>();
+const keys = new Map<string, KeptKey>();
 
 function keyOf(customerId: Id) {
   const id = String(customerId);
   let key = keys.get(id);
   if (!key) {
-    key = reusableKey(() => makeIdempotencyKey(KEY_PREFIX.customerPhone, customerId));
+    // Names its customer, so no session change makes it wrong.
+    key = new KeptKey(KEY_PREFIX.customerPhone, {
+      session: "keepAcrossSessions",
+      parts: [customerId],
+    });
     keys.set(id, key);
   }
   return key;
@@ -34,6 +38,6 @@ export async function updateCustomerNumber(
 ): Promise<Answer> {
   const key = keyOf(customerId);
   const answer = await deps.updateCustomerPhone(session, customerId, phone, key.keyFor(phone));
-  key.done();
+  key.drop();
   return answer;
 }

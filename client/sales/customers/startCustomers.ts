@@ -1,7 +1,7 @@
 import { addKeyRules } from "../../core/keys/dispatcher";
 import { onSessionReset } from "../../core/frame/sessionReset";
 import { customerKeyRules } from "./customerKeys";
-import { resetCustomerForm } from "./customerForm";
+import { createKey, resetCustomerForm } from "./customerForm";
 import { clearCustomerSearch, startCustomerSearch } from "./customerSearch";
 
 /** The customer feature for the cashier screen's life; returns a stop function. */
@@ -9,6 +9,7 @@ export function startCustomers(): () => void {
   const stops = [
     addKeyRules(customerKeyRules),
     startCustomerSearch(),
+    createKey.followSession(),
     onSessionReset((reset) => {
       if (reset.kind === "reauth") return;
       clearCustomerSearch();

@@ -10,7 +10,7 @@ import { readRecord, readText } from "../../core/records/read";
 import { showToast } from "../../core/state/chrome";
 import { currentSession } from "../../core/state/currentSession";
 import { failureText, unlessRefused } from "../checkout/failure";
-import { KeptKey } from "../checkout/keptKey";
+import { KeptKey } from "../../core/api/keptKey";
 import {
   allocate,
   allocationProblem,
@@ -53,7 +53,7 @@ export const laterPaymentDeps = {
 };
 
 /** The payment's key, kept while the same payment is retried; dropped once stored. */
-export const paymentKey = new KeptKey(KEY_PREFIX.salePayment);
+export const paymentKey = new KeptKey(KEY_PREFIX.salePayment, { session: "keepOnReauth" });
 
 const savedListeners = new Set<(saleId: Id) => void>();
 

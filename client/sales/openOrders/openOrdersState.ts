@@ -21,7 +21,7 @@ import { useWorkStore } from "../../core/state/work";
 import { setActiveLine } from "../cart/cartState";
 import { useCheckout } from "../checkout/checkoutState";
 import { failureText, refusalText } from "../checkout/failure";
-import { KeptKey } from "../checkout/keptKey";
+import { KeptKey } from "../../core/api/keptKey";
 import { saleLines } from "../checkout/saleBuilder";
 import { forgetLoadedOpenOrder, loadedOpenOrderId, setLoadedOpenOrder } from "./openOrderLink";
 
@@ -60,7 +60,7 @@ export const openOrderDeps = {
 };
 
 /** A hold whose answer was lost is retried with the same key while unchanged. */
-export const holdKey = new KeptKey(KEY_PREFIX.hold);
+export const holdKey = new KeptKey(KEY_PREFIX.hold, { session: "keepOnReauth" });
 
 function nameOf(list: unknown, id: string): string {
   if (!Array.isArray(list)) return "";
@@ -295,15 +295,16 @@ export function followOpenOrderLink(): () => void {
   const stopCart = useWorkStore.subscribe((state, previous) => {
     if (state.cart.length === 0 && previous.cart.length > 0) forgetLoadedOpenOrder();
   });
+  const stopKey = holdKey.followSession();
   const stopReset = onSessionReset((reset) => {
     if (reset.kind === "shopChange" || reset.kind === "signOut") forgetLoadedOpenOrder();
     if (reset.kind !== "reauth") {
-      holdKey.drop();
       useOpenOrders.setState({ holdConfirm: false, listOpen: false, deleteId: "", replaceId: "" });
     }
   });
   return () => {
     stopCart();
+    stopKey();
     stopReset();
   };
 }

@@ -1,11 +1,27 @@
-import { makeIdempotencyKey } from "../../core/api/idempotency";
-import { onSessionReset } from "../../core/frame/sessionReset";
-import { readRecord, readText } from "../../core/records/read";
+import { onSessionReset } from "../frame/sessionReset";
+import { readRecord, readText } from "../records/read";
+import { makeIdempotencyKey } from "./idempotency";
 
 /** A key and the fingerprint of the payload it was made for. */
 export interface KeptRecord {
   key: string;
   fingerprint: string;
+}
+
+/**
+ * What a session change does to a kept key.
+ * "keepOnReauth": the same cashier signing in again on the same shop is exactly
+ * when a write whose answer was lost gets retried, so the key stays; any other
+ * change (another cashier, another shop, a sign-out) drops it.
+ * "keepAcrossSessions": no session change drops it; for a key that names its
+ * own record, such as one customer's number.
+ */
+export type SessionRule = "keepOnReauth" | "keepAcrossSessions";
+
+export interface KeptKeyOptions {
+  session: SessionRule;
+  /** Identifying parts between the prefix and the UUID. */
+  parts?: ReadonlyArray<string | number>;
 }
 
 // 53 bits per pass; two passes with different seeds. The payload (proof images
@@ -30,21 +46,24 @@ export function fingerprintOf(payload: unknown): string {
 
 /**
  * An idempotency key kept with the fingerprint of what it was made for. A retry
- * of the same payload after a failure reuses the key, so a write whose answer
- * was lost is stored once; a changed payload gets a new key.
+ * of the same payload after a failure or a re-authentication reuses the key, so
+ * a write whose answer was lost is stored once; a changed payload gets a new key.
  */
 export class KeptKey {
   private fingerprint = "";
   private key = "";
   private readonly listeners = new Set<() => void>();
 
-  constructor(private readonly prefix: string) {}
+  constructor(
+    private readonly prefix: string,
+    private readonly options: KeptKeyOptions,
+  ) {}
 
   /** The key for this payload (serialized without its key). */
   keyFor(payload: unknown): string {
     const fingerprint = fingerprintOf(payload);
     if (this.key === "" || fingerprint !== this.fingerprint) {
-      this.set(fingerprint, makeIdempotencyKey(this.prefix));
+      this.set(fingerprint, makeIdempotencyKey(this.prefix, ...(this.options.parts ?? [])));
     }
     return this.key;
   }
@@ -79,12 +98,9 @@ export class KeptKey {
     return () => this.listeners.delete(listener);
   }
 
-  /**
-   * Re-authentication of the same cashier on the same shop is exactly when a
-   * write whose answer was lost gets retried, so the key stays; any other
-   * session change (another user or shop) drops it.
-   */
+  /** Applies the session rule to every session change until stopped. */
   followSession(): () => void {
+    if (this.options.session === "keepAcrossSessions") return () => {};
     return onSessionReset((reset) => {
       if (reset.kind !== "reauth") this.drop();
     });
