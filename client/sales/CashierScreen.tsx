@@ -50,7 +50,7 @@ import { CartDialogs } from "./cart/CartDialogs";
 import { CartPanel } from "./cart/CartPanel";
 import { CartSummary } from "./cart/CartSummary";
 import { cartKeyRules } from "./cart/cartKeys";
-import { askClearCart, followCartLength, useCartUi } from "./cart/cartState";
+import { askClearCart, followCartLength, useCartUi } from "./cart/model/cartState";
 import { LineEditor } from "./editor/LineEditor";
 import { PaymentDialog } from "./checkout/PaymentDialog";
 import { openPayment } from "./checkout/checkoutActions";
@@ -64,7 +64,7 @@ import { followOpenOrderLink, openHoldConfirm, openOpenOrders } from "./openOrde
 import { editorKeyRules } from "./editor/editorKeys";
 import { searchKeyRules } from "./search/searchKeys";
 import { ProductSearchField } from "./search/ProductSearchField";
-import { PRODUCT_SEARCH_SELECTOR } from "./search/focus";
+import { PRODUCT_SEARCH_SELECTOR } from "./search/state/focus";
 import { startProductSearch } from "./search/productSearch";
 import { CustomerFormDialog } from "./customers/CustomerFormDialog";
 import { CustomerSearchField } from "./customers/CustomerSearchField";

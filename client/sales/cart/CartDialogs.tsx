@@ -25,7 +25,7 @@ import {
   confirmClearCart,
   confirmRemoveLine,
   useCartUi,
-} from "./cartState";
+} from "./model/cartState";
 
 export const REMOVE_LINE_LAYER = "remove-line-confirm";
 export const CLEAR_CART_LAYER = "clear-cart-confirm";

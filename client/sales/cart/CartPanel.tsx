@@ -19,7 +19,7 @@ import {
   REMOVE_LINE_TITLE,
   SERIAL_PREFIX,
 } from "../texts";
-import { lineDetailText, lineStatus, lineSubtotal } from "./cartModel";
+import { lineDetailText, lineStatus, lineSubtotal } from "./model/cartModel";
 import {
   askRemoveLine,
   commitLineQty,
@@ -27,7 +27,7 @@ import {
   stepLineQty,
   typeLineQty,
   useCartUi,
-} from "./cartState";
+} from "./model/cartState";
 
 export const CART_LIST_SELECTOR = ".cart-list";
 

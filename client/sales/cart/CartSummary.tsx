@@ -2,7 +2,7 @@ import { useMemo } from "react";
 import { formatAmount } from "../../core/format/amount";
 import { useWorkStore } from "../../core/state/work";
 import { SUMMARY_ITEMS, SUMMARY_SHIPPING, SUMMARY_SUBTOTAL, SUMMARY_TOTAL } from "../../core/texts";
-import { cartTotals } from "./cartModel";
+import { cartTotals } from "./model/cartModel";
 
 export function CartSummary() {
   const cart = useWorkStore((state) => state.cart);

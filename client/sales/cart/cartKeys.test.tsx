@@ -10,13 +10,13 @@ import { useLineEditor, closeLineEditor } from "../editor/editorState";
 import { LineEditor } from "../editor/LineEditor";
 import { editorKeyRules } from "../editor/editorKeys";
 import { ProductSearchField } from "../search/ProductSearchField";
-import { useProductSearch } from "../search/searchState";
+import { useProductSearch } from "../search/state/searchState";
 import type { ProductRow } from "../../core/records/product";
 import { CartDialogs } from "./CartDialogs";
 import { CartPanel } from "./CartPanel";
 import { cartKeyRules } from "./cartKeys";
-import { useCartUi } from "./cartState";
-import { testLine } from "./testLines";
+import { useCartUi } from "./model/cartState";
+import { testLine } from "./model/testLines";
 
 const stops: Array<() => void> = [];
 // jsdom lays nothing out.

@@ -3,9 +3,9 @@ import type { KeyPress } from "../../core/keys/keyPress";
 import { useWorkStore } from "../../core/state/work";
 import { isTopLayer } from "../../core/ui/dialogs/stack";
 import { editCartLine } from "../editor/editorState";
-import { productSearchField } from "../search/focus";
+import { productSearchField } from "../search/state/focus";
 import { dismissResults } from "../search/productSearch";
-import { resultsOpen, useProductSearch } from "../search/searchState";
+import { resultsOpen, useProductSearch } from "../search/state/searchState";
 import { CLEAR_CART_LAYER, REMOVE_LINE_LAYER } from "./CartDialogs";
 import { CART_LIST_SELECTOR } from "./CartPanel";
 import {
@@ -19,7 +19,7 @@ import {
   setActiveLine,
   stepActiveQty,
   useCartUi,
-} from "./cartState";
+} from "./model/cartState";
 
 const hasLines = () => useWorkStore.getState().cart.length > 0;
 const onSearchField = (press: KeyPress) =>

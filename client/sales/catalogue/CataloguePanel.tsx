@@ -15,8 +15,8 @@ import { decodeProductRow } from "../../core/records/product";
 import { useSessionStore } from "../../core/state/session";
 import { thumbnails, thumbnailUrl } from "../../core/store/thumbnails";
 import { CloseButton } from "../../core/ui/CloseButton";
-import { addProductToCart } from "../search/addProduct";
-import { productSearchField } from "../search/focus";
+import { addProductToCart } from "../search/pick/addProduct";
+import { productSearchField } from "../search/state/focus";
 import {
   cardLetter,
   countColumns,

@@ -11,7 +11,7 @@ import { currentSession, stillCurrent } from "../../core/state/currentSession";
 import { loadCatalog, saveCatalog } from "../../core/store/localStore";
 import { hostKey } from "../../core/store/scopes";
 import { failureMessage } from "../../core/texts";
-import { CATALOG_SEARCH_SELECTOR, productSearchField } from "../search/focus";
+import { CATALOG_SEARCH_SELECTOR, productSearchField } from "../search/state/focus";
 import { IncrementalFilter } from "./catalogueFilter";
 import { prepareCatalog, prepareEntry, type CatalogEntry } from "./catalogueModel";
 import { loadCatalogRows, saveCatalogRows } from "./catalogueRows";

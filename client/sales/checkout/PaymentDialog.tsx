@@ -6,7 +6,7 @@ import { isCashMethod } from "../../core/records/payment";
 import { useConfigStore } from "../../core/state/config";
 import { useWorkStore } from "../../core/state/work";
 import { Modal } from "../../core/ui/Modal";
-import { cartTotals } from "../cart/cartModel";
+import { cartTotals } from "../cart/model/cartModel";
 import { OutsideWorkArea } from "../ui/OutsideWorkArea";
 import { checkPaymentMutation, submitCheckout } from "./checkoutActions";
 import {

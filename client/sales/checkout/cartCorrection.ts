@@ -1,7 +1,7 @@
 import { showToast } from "../../core/state/chrome";
 import { useWorkStore } from "../../core/state/work";
-import { lineStatus, stockRowFor } from "../cart/cartModel";
-import { checkCartStockFacts, type StockCheckOutcome } from "../cart/stockCheck";
+import { lineStatus, stockRowFor } from "../cart/model/cartModel";
+import { checkCartStockFacts, type StockCheckOutcome } from "../cart/model/stockCheck";
 import { useCheckout } from "./checkoutState";
 import { failureText } from "./failure";
 

@@ -5,8 +5,8 @@ import { useChromeStore } from "../../core/state/chrome";
 import { useConfigStore } from "../../core/state/config";
 import { useSessionStore } from "../../core/state/session";
 import { useWorkStore } from "../../core/state/work";
-import { testLine } from "../cart/testLines";
-import { setLoadedOpenOrder, loadedOpenOrderId } from "../openOrders/openOrderLink";
+import { testLine } from "../cart/model/testLines";
+import { setLoadedOpenOrder, loadedOpenOrderId } from "../cart/model/openOrderLink";
 import { checkPaymentMutation, checkoutDeps, saleKey, submitCheckout } from "./checkoutActions";
 import {
   checkoutReady,

@@ -8,9 +8,9 @@ import { useConfigStore } from "../../core/state/config";
 import { currentSession } from "../../core/state/currentSession";
 import { useWorkStore } from "../../core/state/work";
 import { newPaymentEntry } from "../../core/records/payment";
-import { cartTotals, isProblem, lineStatus } from "../cart/cartModel";
-import { checkCartStock } from "../cart/stockCheck";
-import { forgetLoadedOpenOrder, loadedOpenOrderId } from "../openOrders/openOrderLink";
+import { cartTotals, isProblem, lineStatus } from "../cart/model/cartModel";
+import { checkCartStock } from "../cart/model/stockCheck";
+import { forgetLoadedOpenOrder, loadedOpenOrderId } from "../cart/model/openOrderLink";
 import {
   chosenCustomer,
   effectivePhone,

@@ -4,7 +4,7 @@ import { useConfigStore } from "../../core/state/config";
 import { useWorkStore } from "../../core/state/work";
 import { decodeCustomer } from "../../core/records/customer";
 import { localDateString } from "../../core/format/dateTime";
-import { cartTotals } from "../cart/cartModel";
+import { cartTotals } from "../cart/model/cartModel";
 import {
   defaultDueDate,
   firstCashRow,

@@ -5,13 +5,13 @@ import type { CartSnapshot, CustomerRecord } from "../../core/store/localStore";
 import { useConfigStore } from "../../core/state/config";
 import { useSessionStore } from "../../core/state/session";
 import { useWorkStore } from "../../core/state/work";
-import { clearCart } from "../cart/cartState";
-import { testLine } from "../cart/testLines";
+import { clearCart } from "../cart/model/cartState";
+import { testLine } from "../cart/model/testLines";
 import {
   forgetLoadedOpenOrder,
   loadedOpenOrderId,
   setLoadedOpenOrder,
-} from "../openOrders/openOrderLink";
+} from "../cart/model/openOrderLink";
 import { followOpenOrderLink } from "../openOrders/openOrdersState";
 import { checkoutDeps, saleKey, submitCheckout } from "./checkoutActions";
 import { closePayment, quickCash, resetForm, useCheckout } from "./checkoutState";

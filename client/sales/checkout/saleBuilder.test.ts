@@ -3,7 +3,7 @@ import { KeptKey } from "../../core/api/keptKey";
 import { paymentStatusFor, saleFields } from "../../core/api/sales";
 import { runSessionResets, type SessionResetKind } from "../../core/frame/sessionReset";
 import { newPaymentEntry } from "../../core/records/payment";
-import { testLine } from "../cart/testLines";
+import { testLine } from "../cart/model/testLines";
 import { buildSaleSubmission, resolveBiller, saleLines, type SaleInput } from "./saleBuilder";
 
 function field(fields: ReturnType<typeof saleFields>, name: string): unknown {

@@ -3,7 +3,7 @@ import type { Id } from "../../core/api/encodings";
 import type { CartLine } from "../../core/records/cartLine";
 import type { PaymentEntry } from "../../core/records/payment";
 import { readRecord, readText } from "../../core/records/read";
-import { cartTotals, lineSubtotal } from "../cart/cartModel";
+import { cartTotals, lineSubtotal } from "../cart/model/cartModel";
 import { changeAllocation } from "./paymentModel";
 
 // The wire form of a sale and of a hold. Both build their lines here so a

@@ -5,8 +5,8 @@ import { isNominalKind, isNonStockKind } from "../../core/format/txnKind";
 import type { CartLine } from "../../core/records/cartLine";
 import { readText } from "../../core/records/read";
 import { Modal } from "../../core/ui/Modal";
-import { lineSubtotal, netUnitPrice } from "../cart/cartModel";
-import { CATALOG_SEARCH_SELECTOR, productSearchField } from "../search/focus";
+import { lineSubtotal, netUnitPrice } from "../cart/model/cartModel";
+import { CATALOG_SEARCH_SELECTOR, productSearchField } from "../search/state/focus";
 import {
   EDITOR_CANCEL,
   EDITOR_DELETE,

@@ -1,8 +1,8 @@
 import { create } from "zustand";
 import type { CartLine } from "../../core/records/cartLine";
 import { onSessionReset } from "../../core/frame/sessionReset";
-import { addCartLine, removeLine, replaceLine } from "../cart/cartState";
-import { useProductSearch, type PickOrigin } from "../search/searchState";
+import { addCartLine, removeLine, replaceLine } from "../cart/model/cartState";
+import { useProductSearch, type PickOrigin } from "../search/state/searchState";
 import { checkLineForSave } from "./lineEditorModel";
 
 export const LINE_EDITOR_LAYER = "line-editor";

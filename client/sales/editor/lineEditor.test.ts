@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { useWorkStore } from "../../core/state/work";
-import { testLine } from "../cart/testLines";
-import { useCartUi } from "../cart/cartState";
+import { testLine } from "../cart/model/testLines";
+import { useCartUi } from "../cart/model/cartState";
 import { editLine, openLineEditor, saveLineEditor, useLineEditor } from "./editorState";
 import {
   checkLineForSave,

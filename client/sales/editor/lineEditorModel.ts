@@ -2,7 +2,7 @@ import { isNominalKind } from "../../core/format/txnKind";
 import type { CartLine } from "../../core/records/cartLine";
 import type { UnitEntry } from "../../core/records/product";
 import { readBoolean, readNumber } from "../../core/records/read";
-import { unitEntryFor } from "../cart/cartModel";
+import { unitEntryFor } from "../cart/model/cartModel";
 import { EXCESS_DIGITS } from "../texts";
 
 // The line editor's rules, on its copy of the line.

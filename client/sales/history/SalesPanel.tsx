@@ -6,7 +6,7 @@ import type { SaleListRow } from "../../core/records/saleList";
 import { useConfigStore } from "../../core/state/config";
 import { CloseButton } from "../../core/ui/CloseButton";
 import { openSalePaymentForm } from "../laterPayments/laterPaymentActions";
-import { productSearchField } from "../search/focus";
+import { productSearchField } from "../search/state/focus";
 import {
   applyFilter,
   loadMoreSales,

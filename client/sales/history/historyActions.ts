@@ -16,7 +16,7 @@ import { useConfigStore } from "../../core/state/config";
 import { currentSession, stillCurrent } from "../../core/state/currentSession";
 import { printSale, salePrinter } from "../checkout/printSale";
 import { failureText } from "../checkout/failure";
-import { productSearchField } from "../search/focus";
+import { productSearchField } from "../search/state/focus";
 import { anyPrinting, focusSalesSearch, useHistory } from "./historyState";
 import { appendUnique, mayHaveMore, type SalesFilter } from "./salesModel";
 import { shareInvoiceLink, shareDeps, type ShareOutcome } from "./shareInvoice";

@@ -14,7 +14,7 @@ import { CLOSE_REGISTER_LAYER, registerKeyRules } from "../../register/registerK
 import { useRegister } from "../../register/registerState";
 import { CLEAR_CART_LAYER, REMOVE_LINE_LAYER } from "../cart/CartDialogs";
 import { cartKeyRules } from "../cart/cartKeys";
-import { testLine } from "../cart/testLines";
+import { testLine } from "../cart/model/testLines";
 import { catalogueKeyRules } from "../catalogue/catalogueKeys";
 import { checkoutKeyRules } from "../checkout/checkoutKeys";
 import { PAYMENT_LAYER, useCheckout } from "../checkout/checkoutState";
@@ -32,7 +32,7 @@ import {
   useOpenOrders,
 } from "../openOrders/openOrdersState";
 import { searchKeyRules } from "../search/searchKeys";
-import { useProductSearch } from "../search/searchState";
+import { useProductSearch } from "../search/state/searchState";
 
 // The whole key table as the cashier screen registers it. Each case names the
 // row that must win in one screen state; the cases come in pairs: a state where

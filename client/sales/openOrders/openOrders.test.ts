@@ -5,10 +5,10 @@ import { useChromeStore } from "../../core/state/chrome";
 import { useConfigStore } from "../../core/state/config";
 import { useSessionStore } from "../../core/state/session";
 import { useWorkStore } from "../../core/state/work";
-import { testLine } from "../cart/testLines";
-import { stockCheckDeps } from "../cart/stockCheck";
+import { testLine } from "../cart/model/testLines";
+import { stockCheckDeps } from "../cart/model/stockCheck";
 import { correctCartNow, correctionMessage } from "../checkout/cartCorrection";
-import { loadedOpenOrderId, setLoadedOpenOrder } from "./openOrderLink";
+import { loadedOpenOrderId, setLoadedOpenOrder } from "../cart/model/openOrderLink";
 import {
   askDeleteOpenOrder,
   chooseOpenOrder,

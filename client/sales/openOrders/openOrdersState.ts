@@ -18,12 +18,16 @@ import { showToast } from "../../core/state/chrome";
 import { useConfigStore } from "../../core/state/config";
 import { currentSession } from "../../core/state/currentSession";
 import { useWorkStore } from "../../core/state/work";
-import { setActiveLine } from "../cart/cartState";
+import { setActiveLine } from "../cart/model/cartState";
 import { useCheckout } from "../checkout/checkoutState";
 import { failureText, refusalText } from "../checkout/failure";
 import { KeptKey } from "../../core/api/keptKey";
 import { saleLines } from "../checkout/saleBuilder";
-import { forgetLoadedOpenOrder, loadedOpenOrderId, setLoadedOpenOrder } from "./openOrderLink";
+import {
+  forgetLoadedOpenOrder,
+  loadedOpenOrderId,
+  setLoadedOpenOrder,
+} from "../cart/model/openOrderLink";
 
 export const HOLD_LAYER = "hold-confirm";
 export const OPEN_ORDERS_LAYER = "open-orders";

@@ -6,7 +6,7 @@ import {
   ADD_MODE_HEADING,
 } from "../texts";
 import { addSettingsSection } from "../../core/ui/settingsSections";
-import { setAddProductMode, useAddProductMode, type AddProductMode } from "./addProductMode";
+import { setAddProductMode, useAddProductMode, type AddProductMode } from "./pick/addProductMode";
 
 const CHOICES: Array<{ mode: AddProductMode; label: string; hint: string }> = [
   { mode: "direct", label: ADD_MODE_DIRECT, hint: ADD_MODE_DIRECT_HINT },

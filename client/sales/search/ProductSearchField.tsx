@@ -5,9 +5,9 @@ import type { ProductRow } from "../../core/records/product";
 import { PRODUCT_SEARCH_PLACEHOLDER } from "../../core/texts";
 import { SEARCH_RESULTS_LABEL } from "../texts";
 import { SearchResults, resultsKeyDown } from "../ui/SearchResults";
-import { addProductToCart } from "./addProduct";
+import { addProductToCart } from "./pick/addProduct";
 import { endTypedCode, setSearchText } from "./productSearch";
-import { moveHighlight, useProductSearch } from "./searchState";
+import { moveHighlight, useProductSearch } from "./state/searchState";
 
 function resultKey(row: ProductRow, index: number): string {
   return `${String(row.id)}-${row.product_unit_code}-${index}`;

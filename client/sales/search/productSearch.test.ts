@@ -9,7 +9,7 @@ import {
   setSearchText,
   startProductSearch,
 } from "./productSearch";
-import { useProductSearch } from "./searchState";
+import { useProductSearch } from "./state/searchState";
 
 function deferred<T>() {
   let resolve: (value: T) => void = () => {};

@@ -17,9 +17,9 @@ import {
   askProductAhead,
   setSearchTextSetter,
   type ProductRequests,
-} from "./addProduct";
-import { markPick } from "./marks";
-import { clearResults, useProductSearch } from "./searchState";
+} from "./pick/addProduct";
+import { markPick } from "./pick/marks";
+import { clearResults, useProductSearch } from "./state/searchState";
 import { WEDGE_EARLY_MS, wedgeBurst } from "./wedgeBurst";
 
 export const SEARCH_DELAY_MS = 100;

@@ -1,6 +1,6 @@
 import type { KeyRule } from "../../core/keys/dispatcher";
 import type { KeyPress } from "../../core/keys/keyPress";
-import { productSearchField } from "./focus";
+import { productSearchField } from "./state/focus";
 
 /** Nothing has the focus: the page itself does. */
 function focusOnPage(focused: Element | null): boolean {

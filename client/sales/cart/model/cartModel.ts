@@ -1,8 +1,8 @@
-import { formatAmount } from "../../core/format/amount";
-import { isNominalKind, isNonStockKind } from "../../core/format/txnKind";
-import type { CartLine } from "../../core/records/cartLine";
-import type { StockCheckRow, UnitEntry } from "../../core/records/product";
-import { readText, sameId } from "../../core/records/read";
+import { formatAmount } from "../../../core/format/amount";
+import { isNominalKind, isNonStockKind } from "../../../core/format/txnKind";
+import type { CartLine } from "../../../core/records/cartLine";
+import type { StockCheckRow, UnitEntry } from "../../../core/records/product";
+import { readText, sameId } from "../../../core/records/read";
 
 // The cart's arithmetic, problem flags, merging and quantity rules. Nothing is
 // rounded here: amounts are whole rupiah because their inputs are.

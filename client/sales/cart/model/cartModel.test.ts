@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { decodeStockCheckRows } from "../../core/records/product";
+import { decodeStockCheckRows } from "../../../core/records/product";
 import {
   applyStockFacts,
   cartTotals,

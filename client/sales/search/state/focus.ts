@@ -1,4 +1,4 @@
-import { returnFocus } from "../../core/ui/dialogs/stack";
+import { returnFocus } from "../../../core/ui/dialogs/stack";
 import type { PickOrigin } from "./searchState";
 
 export const PRODUCT_SEARCH_SELECTOR = 'input[name="product-search"]';

@@ -1,32 +1,32 @@
-import { correctCart, getProductDetail, getProductLastPrices } from "../../core/api/products";
-import type { Session } from "../../core/api";
-import { formatAmount } from "../../core/format/amount";
+import { correctCart, getProductDetail, getProductLastPrices } from "../../../core/api/products";
+import type { Session } from "../../../core/api";
+import { formatAmount } from "../../../core/format/amount";
 import {
   decodeLastPriceRows,
   decodeProductDetail,
   decodeStockCheckRows,
   type ProductRow,
-} from "../../core/records/product";
-import { readId, type Id } from "../../core/records/read";
-import { showToast } from "../../core/state/chrome";
-import { useConfigStore } from "../../core/state/config";
-import { currentSession } from "../../core/state/currentSession";
-import { useWorkStore } from "../../core/state/work";
-import { failureMessage } from "../../core/texts";
-import { lineStatus } from "../cart/cartModel";
-import { addCartLine } from "../cart/cartState";
-import { openLineEditor } from "../editor/editorState";
+} from "../../../core/records/product";
+import { readId, type Id } from "../../../core/records/read";
+import { showToast } from "../../../core/state/chrome";
+import { useConfigStore } from "../../../core/state/config";
+import { currentSession } from "../../../core/state/currentSession";
+import { useWorkStore } from "../../../core/state/work";
+import { failureMessage } from "../../../core/texts";
+import { lineStatus } from "../../cart/model/cartModel";
+import { addCartLine } from "../../cart/model/cartState";
+import { openLineEditor } from "../../editor/editorState";
 import {
   ADD_RESULT_BELOW_COST,
   ADD_RESULT_EXCEED,
   ADD_RESULT_QTY,
   PRODUCT_DETAIL_FAILED,
-} from "../texts";
+} from "../../texts";
 import { useAddProductMode } from "./addProductMode";
 import { buildCartLine } from "./buildLine";
-import { focusAfterPick, productSearchField } from "./focus";
+import { focusAfterPick, productSearchField } from "../state/focus";
 import { markPick } from "./marks";
-import { clearResults, resultsOpen, useProductSearch, type PickOrigin } from "./searchState";
+import { clearResults, resultsOpen, useProductSearch, type PickOrigin } from "../state/searchState";
 
 type OptionalId = Id | null | undefined;
 

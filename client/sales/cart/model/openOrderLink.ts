@@ -1,6 +1,6 @@
 import { create } from "zustand";
-import { addSnapshotPart } from "../../core/frame/cartPersistence";
-import { readText } from "../../core/records/read";
+import { addSnapshotPart } from "../../../core/frame/cartPersistence";
+import { readText } from "../../../core/records/read";
 
 // The open order the cart was loaded from. The next sale sends it as
 // `delete_id` so the parked copy goes; it is dropped whenever the cart stops

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { runSessionResets } from "../../core/frame/sessionReset";
-import { useWorkStore } from "../../core/state/work";
-import { openLineEditor, useLineEditor } from "../editor/editorState";
+import { runSessionResets } from "../../../core/frame/sessionReset";
+import { useWorkStore } from "../../../core/state/work";
+import { openLineEditor, useLineEditor } from "../../editor/editorState";
 import { useCartUi } from "./cartState";
 import { testLine } from "./testLines";
 

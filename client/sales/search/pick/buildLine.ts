@@ -1,14 +1,14 @@
-import { newCartId, type CartLine } from "../../core/records/cartLine";
-import { productDisplayName } from "../../core/format/productName";
+import { newCartId, type CartLine } from "../../../core/records/cartLine";
+import { productDisplayName } from "../../../core/format/productName";
 import type {
   LastPriceRow,
   ProductDetail,
   ProductRow,
   StockCheckRow,
   UnitEntry,
-} from "../../core/records/product";
-import { readText, sameId, type Id } from "../../core/records/read";
-import { stockRowFor, unitEntryFor } from "../cart/cartModel";
+} from "../../../core/records/product";
+import { readText, sameId, type Id } from "../../../core/records/read";
+import { stockRowFor, unitEntryFor } from "../../cart/model/cartModel";
 
 // A new cart line from a picked product, its detail, the customer's last
 // prices and the stock check of this one product.

@@ -1,10 +1,10 @@
-import { correctCart } from "../../core/api/products";
-import type { Session } from "../../core/api";
-import { decodeStockCheckRows, type StockCheckRow } from "../../core/records/product";
-import type { CartLine } from "../../core/records/cartLine";
-import { useConfigStore } from "../../core/state/config";
-import { currentSession } from "../../core/state/currentSession";
-import { useWorkStore } from "../../core/state/work";
+import { correctCart } from "../../../core/api/products";
+import type { Session } from "../../../core/api";
+import { decodeStockCheckRows, type StockCheckRow } from "../../../core/records/product";
+import type { CartLine } from "../../../core/records/cartLine";
+import { useConfigStore } from "../../../core/state/config";
+import { currentSession } from "../../../core/state/currentSession";
+import { useWorkStore } from "../../../core/state/work";
 import { applyStockFacts } from "./cartModel";
 
 export const stockCheckDeps = {

@@ -1,7 +1,7 @@
 import { create } from "zustand";
-import type { CartLine } from "../../core/records/cartLine";
-import { onSessionReset } from "../../core/frame/sessionReset";
-import { useWorkStore } from "../../core/state/work";
+import type { CartLine } from "../../../core/records/cartLine";
+import { onSessionReset } from "../../../core/frame/sessionReset";
+import { useWorkStore } from "../../../core/state/work";
 import { commitQty, mergeCartLine, stepQty, typeQty } from "./cartModel";
 
 // What the cashier screen holds about the cart besides its lines: the active

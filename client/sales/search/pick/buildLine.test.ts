@@ -4,8 +4,8 @@ import {
   decodeProductRow,
   decodeStockCheckRows,
   type ProductRow,
-} from "../../core/records/product";
-import { lineStatus } from "../cart/cartModel";
+} from "../../../core/records/product";
+import { lineStatus } from "../../cart/model/cartModel";
 import { buildCartLine } from "./buildLine";
 
 const units = [

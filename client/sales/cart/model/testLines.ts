@@ -1,4 +1,4 @@
-import { decodeCartLine, type CartLine } from "../../core/records/cartLine";
+import { decodeCartLine, type CartLine } from "../../../core/records/cartLine";
 
 let serial = 0;
 

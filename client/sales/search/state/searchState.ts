@@ -1,5 +1,5 @@
 import { create } from "zustand";
-import type { ProductRow } from "../../core/records/product";
+import type { ProductRow } from "../../../core/records/product";
 
 export type PickOrigin = "pos" | "catalog";
 

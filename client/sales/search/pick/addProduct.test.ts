@@ -1,14 +1,14 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import type { Session } from "../../core/api";
-import { decodeProductRow, type ProductRow } from "../../core/records/product";
-import { useChromeStore } from "../../core/state/chrome";
-import { useSessionStore } from "../../core/state/session";
-import { useWorkStore } from "../../core/state/work";
-import { useCartUi } from "../cart/cartState";
-import { closeLineEditor, useLineEditor } from "../editor/editorState";
+import type { Session } from "../../../core/api";
+import { decodeProductRow, type ProductRow } from "../../../core/records/product";
+import { useChromeStore } from "../../../core/state/chrome";
+import { useSessionStore } from "../../../core/state/session";
+import { useWorkStore } from "../../../core/state/work";
+import { useCartUi } from "../../cart/model/cartState";
+import { closeLineEditor, useLineEditor } from "../../editor/editorState";
 import { addProductDeps, addProductToCart, askProductAhead } from "./addProduct";
-import { useProductSearch } from "./searchState";
+import { useProductSearch } from "../state/searchState";
 
 function deferred<T>() {
   let resolve: (value: T) => void = () => {};
