@@ -22,7 +22,6 @@ export const PRODUCT_TAX = "Pajak Item";
 export const ORDER_TAX = "Pajak";
 export const SHIPPING = "Pengiriman";
 export const GRAND_TOTAL = "GRAND TOTAL";
-export const CURRENCY_PREFIX = "Rp ";
 export const RECEIVED_BY = "Pembayaran Diterima:";
 export const PAYMENT_NOTE_PREFIX = "Catatan pembayaran: ";
 export const CHANGE = "Kembalian";

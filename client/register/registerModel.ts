@@ -1,4 +1,4 @@
-import { formatAmount } from "../core/format/amount";
+import { formatRupiah } from "../core/format/rupiah";
 import { readNumber, readRecord, readText } from "../core/records/read";
 
 // The register's figures as the screens and the close form read them. The
@@ -71,11 +71,8 @@ export function cashCalcRows(
   ];
 }
 
-/** "Rp12.500", or "- Rp12.500" for a negative value. */
-export function rupiah(value: number): string {
-  const amount = formatAmount(Math.abs(value));
-  return value < 0 && amount !== "0" ? `- Rp${amount}` : `Rp${amount}`;
-}
+/** How the register shows money: "Rp12.500", or "- Rp12.500" for a negative value. */
+export const rupiah = (value: number): string => formatRupiah(value, { negative: "before" });
 
 /** Amount fields keep only digits as the cashier types. */
 export const keepDigits = (text: string): string => text.replace(/\D/g, "");

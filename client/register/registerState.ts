@@ -12,7 +12,6 @@ import {
   type Session,
 } from "../core/api";
 import { KEY_PREFIX } from "../core/api/idempotency";
-import { formatAmount } from "../core/format/amount";
 import { closePanel, openPanel } from "../core/frame/windowChrome";
 import { readText } from "../core/records/read";
 import { showToast, useChromeStore } from "../core/state/chrome";
@@ -30,6 +29,7 @@ import {
   findCashMethod,
   isOpen,
   retainMethods,
+  rupiah,
   type CloseForm,
   type CountedAmounts,
   type PaymentMethodRow,
@@ -296,7 +296,7 @@ export async function confirmAddCash(): Promise<void> {
     addCashKey.drop();
     if (!stillCurrent(session)) return;
     set({ summary, addCashOpen: false, addCashForm: { amount: "", note: "" } });
-    showToast(T.addCashDone(formatAmount(amount)));
+    showToast(T.addCashDone(rupiah(amount)));
   } catch (failure) {
     showToast(failureMessage(failure, T.ADD_CASH_FAILED));
   } finally {

@@ -58,7 +58,7 @@ export const TRANSACTIONS_TITLE = "Transaksi";
 export const TRANSACTIONS_EMPTY = "Belum ada transaksi.";
 export const TRANSACTION_COUNT = " transaksi · ";
 export const TRANSACTION_ITEMS = " item · Qty ";
-export const SERVICE_PREFIX = "Jasa Rp";
+export const SERVICE_PREFIX = "Jasa ";
 
 export const FOOTER_RELOAD = " Muat ulang";
 export const FOOTER_ADD_CASH = " Uang Kasir";
@@ -72,7 +72,8 @@ export const ADD_CASH_PREVIEW = "Nominal tambahan";
 export const ADD_CASH_BUTTON = "Tambah Uang";
 export const ADD_CASH_ZERO = "Jumlah tambah uang kasir harus lebih dari 0.";
 export const ADD_CASH_FAILED = "Gagal menambah uang kasir.";
-export const addCashDone = (amount: string) => `Uang kasir Rp${amount} berhasil ditambahkan.`;
+/** `amount` as shown: "Rp100.000". */
+export const addCashDone = (amount: string) => `Uang kasir ${amount} berhasil ditambahkan.`;
 
 export const CLOSE_TITLE = "Tutup Kasir";
 export const CLOSE_EXPECTED = "Kas menurut sistem";

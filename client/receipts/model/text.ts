@@ -1,9 +1,14 @@
-import { formatAmount } from "../../core/format";
+import { formatAmount, formatRupiah } from "../../core/format";
 import { readNumber } from "../../core/records/read";
 
 /** A value read as a number (missing or unreadable as 0) and grouped, without a currency sign. */
 export function amountText(value: unknown): string {
   return formatAmount(readNumber(value));
+}
+
+/** "Rp " and the amount text; a negative keeps its minus by the digits: "Rp -50.000". */
+export function rupiahText(value: unknown): string {
+  return formatRupiah(readNumber(value), { gap: true });
 }
 
 function asText(value: unknown): string {

@@ -1,6 +1,6 @@
 import { formatLocalDateTime } from "../../core/format";
 import type { ReceiptFigures, ReceiptLine, ReceiptOptions } from "../model/receiptModel";
-import { amountText, cleanText, sentenceLines } from "../model/text";
+import { amountText, cleanText, rupiahText, sentenceLines } from "../model/text";
 import * as T from "../texts";
 
 // The sale receipt as DOM nodes. Names, notes and footers come from the backend
@@ -88,9 +88,7 @@ function totalsBlock(b: BlockBuilder, input: ReceiptBlockInput): HTMLElement {
   for (const [label, value, sign] of rows) {
     if (value > 0) totals.append(b.pair("", label, `${sign}${amountText(value)}`));
   }
-  totals.append(
-    b.pair("grand", T.GRAND_TOTAL, `${T.CURRENCY_PREFIX}${amountText(input.grandTotal)}`),
-  );
+  totals.append(b.pair("grand", T.GRAND_TOTAL, rupiahText(input.grandTotal)));
   return totals;
 }
 

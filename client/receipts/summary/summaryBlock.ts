@@ -1,6 +1,7 @@
 import { receiptFontSize, receiptPixelWidth } from "../model/paper";
 import { cleanText } from "../model/text";
-import { money, type SummaryFigures } from "./summaryFigures";
+import { rupiahText } from "../model/text";
+import type { SummaryFigures } from "./summaryFigures";
 
 // The summary as a picture: a block at the printer's pixel width, laid out with
 // its own stylesheet only, black on white whatever theme the app shows.
@@ -59,23 +60,23 @@ export function buildSummaryBlock(doc: Document, figures: SummaryFigures): HTMLE
   if (figures.closeTime !== "") pair("Register ditutup", figures.closeTime);
   add("dash");
   add("section", "Ringkasan transaksi");
-  pair("Modal awal", money(figures.openingCash));
-  pair("Penjualan tunai", money(figures.cashSales));
-  pair("Penjualan non-tunai", money(figures.nonCashSales));
-  pair("Total penjualan", money(figures.totalSales));
+  pair("Modal awal", rupiahText(figures.openingCash));
+  pair("Penjualan tunai", rupiahText(figures.cashSales));
+  pair("Penjualan non-tunai", rupiahText(figures.nonCashSales));
+  pair("Total penjualan", rupiahText(figures.totalSales));
   add("dash");
   add("section", "Pengurang kas");
-  pair("Pengeluaran tunai", money(figures.expenses));
-  pair("Pembayaran pembelian", money(figures.purchases));
-  pair("Retur pelanggan", money(figures.returns));
-  pair("Tarik tunai", money(figures.withdrawals));
+  pair("Pengeluaran tunai", rupiahText(figures.expenses));
+  pair("Pembayaran pembelian", rupiahText(figures.purchases));
+  pair("Retur pelanggan", rupiahText(figures.returns));
+  pair("Tarik tunai", rupiahText(figures.withdrawals));
   add("dash");
   add("section", "Rekonsiliasi");
-  pair("Kas menurut sistem", money(figures.expectedCash), "grand");
-  pair("Tunai fisik", money(figures.counted.cash));
-  pair("Transfer / non-tunai", money(figures.counted.transfer));
-  pair("Kartu / CC", money(figures.counted.cc));
-  pair("Selisih kas", money(figures.difference), figures.difference !== 0 ? "negative" : "");
+  pair("Kas menurut sistem", rupiahText(figures.expectedCash), "grand");
+  pair("Tunai fisik", rupiahText(figures.counted.cash));
+  pair("Transfer / non-tunai", rupiahText(figures.counted.transfer));
+  pair("Kartu / CC", rupiahText(figures.counted.cc));
+  pair("Selisih kas", rupiahText(figures.difference), figures.difference !== 0 ? "negative" : "");
   if (figures.counted.note !== "") {
     add("dash");
     const note = add("note");

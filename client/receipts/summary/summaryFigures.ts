@@ -1,5 +1,4 @@
 import { readNumber, readRecord, readText } from "../../core/records/read";
-import { amountText } from "../model/text";
 
 // What the close summary prints, read from the register figures the backend
 // reported before the close and the amounts the cashier counted.
@@ -55,6 +54,3 @@ export function summaryFigures(summary: unknown, counted: CountedAmounts): Summa
     difference: counted.cash - expectedCash,
   };
 }
-
-/** "Rp " and the amount text: a short drawer reads "Rp -50.000". */
-export const money = (value: number): string => `Rp ${amountText(value)}`;

@@ -1,5 +1,6 @@
 import { separatorLine } from "../model/paper";
-import { money, type SummaryFigures } from "./summaryFigures";
+import { rupiahText } from "../model/text";
+import type { SummaryFigures } from "./summaryFigures";
 
 // The plain-text summary, printed when the image cannot be. It goes to the
 // printer as raw bytes, so the typed note loses every control character but the
@@ -20,19 +21,19 @@ export function summaryText(figures: SummaryFigures, paper: string): string {
     "RINGKASAN TUTUP KASIR",
     separator,
     line("Buka", figures.openTime || "-"),
-    line("Modal awal", money(figures.openingCash)),
-    line("Tunai", money(figures.cashSales)),
-    line("Non-tunai", money(figures.nonCashSales)),
-    line("Pengeluaran", money(figures.expenses)),
-    line("Pembelian", money(figures.purchases)),
-    line("Retur", money(figures.returns)),
-    line("Tarik tunai", money(figures.withdrawals)),
+    line("Modal awal", rupiahText(figures.openingCash)),
+    line("Tunai", rupiahText(figures.cashSales)),
+    line("Non-tunai", rupiahText(figures.nonCashSales)),
+    line("Pengeluaran", rupiahText(figures.expenses)),
+    line("Pembelian", rupiahText(figures.purchases)),
+    line("Retur", rupiahText(figures.returns)),
+    line("Tarik tunai", rupiahText(figures.withdrawals)),
     separator,
-    line("Kas sistem", money(figures.expectedCash)),
-    line("Kas fisik", money(figures.counted.cash)),
-    line("Transfer", money(figures.counted.transfer)),
-    line("Kartu/CC", money(figures.counted.cc)),
-    line("Selisih", money(figures.difference)),
+    line("Kas sistem", rupiahText(figures.expectedCash)),
+    line("Kas fisik", rupiahText(figures.counted.cash)),
+    line("Transfer", rupiahText(figures.counted.transfer)),
+    line("Kartu/CC", rupiahText(figures.counted.cc)),
+    line("Selisih", rupiahText(figures.difference)),
   ];
   const note = stripControls(figures.counted.note);
   if (note !== "") lines.push(`Catatan: ${note}`);

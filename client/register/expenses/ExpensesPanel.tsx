@@ -1,5 +1,5 @@
 import { Plus, RefreshCw } from "lucide-react";
-import { formatAmount } from "../../core/format/amount";
+import { formatRupiah } from "../../core/format/rupiah";
 import { closePanel } from "../../core/frame/windowChrome";
 import { readNumber, readRecord, readText } from "../../core/records/read";
 import { CloseButton } from "../../core/ui/CloseButton";
@@ -77,7 +77,7 @@ export function ExpensesPanel() {
         </div>
         <p className="register-pair expenses-total">
           <span>{T.TOTAL}</span>
-          <strong>Rp{formatAmount(total)}</strong>
+          <strong>{formatRupiah(total)}</strong>
         </p>
         {loading ? (
           <p className="muted">{T.LOADING}</p>
@@ -103,7 +103,7 @@ export function ExpensesPanel() {
                     <span className="muted">{note !== "" ? `${date} · ${note}` : date}</span>
                   </div>
                   <div className="register-amounts">
-                    <span>Rp{formatAmount(readNumber(record.amount))}</span>
+                    <span>{formatRupiah(readNumber(record.amount))}</span>
                     <small>{readText(record.paid_by) || "-"}</small>
                     <small>{readText(record.user)}</small>
                   </div>

@@ -1,7 +1,6 @@
-import { formatAmount } from "../../core/format/amount";
 import { Modal } from "../../core/ui/Modal";
 import { ADD_CASH_LAYER } from "../registerKeys";
-import { digitsAmount } from "../registerModel";
+import { digitsAmount, rupiah } from "../registerModel";
 import { closeAddCash, confirmAddCash, setAddCashField, useRegister } from "../registerState";
 import * as T from "../texts";
 import { OutsideWorkArea } from "./OutsideWorkArea";
@@ -42,7 +41,7 @@ export function AddCashDialog() {
           />
           {form.amount !== "" && (
             <p className="register-preview">
-              <span>{T.ADD_CASH_PREVIEW}</span> <strong>Rp{formatAmount(amount)}</strong>
+              <span>{T.ADD_CASH_PREVIEW}</span> <strong>{rupiah(amount)}</strong>
             </p>
           )}
           <RegisterDialogFooter

@@ -1,5 +1,5 @@
 import { ChevronDown, ChevronRight, Plus, RefreshCw, X } from "lucide-react";
-import { formatAmount, formatDecimal } from "../../core/format/amount";
+import { formatDecimal } from "../../core/format/amount";
 import { formatDateTime } from "../../core/format/dateTime";
 import { txnKindLabel } from "../../core/format/txnKind";
 import { closePanel } from "../../core/frame/windowChrome";
@@ -185,7 +185,7 @@ function OpenRegisterFigures() {
                   {service !== 0 && (
                     <small>
                       {T.SERVICE_PREFIX}
-                      {formatAmount(service)}
+                      {rupiah(service)}
                     </small>
                   )}
                 </div>

@@ -1,6 +1,6 @@
 import { Minus, Plus, ShoppingBasket, Trash2 } from "lucide-react";
 import { useEffect, useRef, type MouseEvent } from "react";
-import { formatAmount } from "../../core/format/amount";
+import { formatRupiah } from "../../core/format/rupiah";
 import { isNominalKind } from "../../core/format/txnKind";
 import type { CartLine } from "../../core/records/cartLine";
 import { useWorkStore } from "../../core/state/work";
@@ -79,7 +79,7 @@ function CartRow({ line, index, active }: { line: CartLine; index: number; activ
         {status.belowCost && <span className="cart-flag">{LINE_BELOW_COST}</span>}
       </div>
       <div className={`cart-qty${tone ? ` qty-${tone}` : ""}`}>
-        <span className="cart-subtotal">{`Rp ${formatAmount(lineSubtotal(line))}`}</span>
+        <span className="cart-subtotal">{formatRupiah(lineSubtotal(line), { gap: true })}</span>
         <div className="qty-stepper">
           <button
             type="button"

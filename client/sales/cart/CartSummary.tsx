@@ -1,5 +1,5 @@
 import { useMemo } from "react";
-import { formatAmount } from "../../core/format/amount";
+import { formatRupiah } from "../../core/format/rupiah";
 import { useWorkStore } from "../../core/state/work";
 import { SUMMARY_ITEMS, SUMMARY_SHIPPING, SUMMARY_SUBTOTAL, SUMMARY_TOTAL } from "../../core/texts";
 import { cartTotals } from "./model/cartModel";
@@ -16,15 +16,15 @@ export function CartSummary() {
       </div>
       <div>
         <dt>{SUMMARY_SUBTOTAL}</dt>
-        <dd>{`Rp${formatAmount(totals.total)}`}</dd>
+        <dd>{formatRupiah(totals.total)}</dd>
       </div>
       <div>
         <dt>{SUMMARY_SHIPPING}</dt>
-        <dd>Rp0</dd>
+        <dd>{formatRupiah(0)}</dd>
       </div>
       <div className="summary-total">
         <dt>{SUMMARY_TOTAL}</dt>
-        <dd>{`Rp${formatAmount(totals.total)}`}</dd>
+        <dd>{formatRupiah(totals.total)}</dd>
       </div>
     </dl>
   );

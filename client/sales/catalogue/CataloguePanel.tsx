@@ -9,6 +9,7 @@ import {
   type KeyboardEvent,
 } from "react";
 import { formatAmount } from "../../core/format/amount";
+import { formatRupiah } from "../../core/format/rupiah";
 import { productDisplayName } from "../../core/format/productName";
 import { closePanel } from "../../core/frame/windowChrome";
 import { decodeProductRow } from "../../core/records/product";
@@ -104,7 +105,9 @@ function Card({
         {featured && <Star size={12} aria-hidden="true" className="catalog-star" />}
         {name}
       </span>
-      <span className="catalog-price">Rp {formatAmount(numberOr(row.unit_price, row.price))}</span>
+      <span className="catalog-price">
+        {formatRupiah(numberOr(row.unit_price, row.price), { gap: true })}
+      </span>
       <span className="catalog-stock">
         {STOCK_PREFIX}
         {formatAmount(numberOr(row.available_stock, row.quantity))}

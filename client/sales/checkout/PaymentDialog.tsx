@@ -1,5 +1,6 @@
 import { useRef } from "react";
 import { formatAmount } from "../../core/format/amount";
+import { formatRupiah } from "../../core/format/rupiah";
 import { localDateString } from "../../core/format/dateTime";
 import { parseRupiahInput } from "../../core/format/rupiahInput";
 import { isCashMethod } from "../../core/records/payment";
@@ -308,14 +309,13 @@ export function PaymentDialog() {
             <dt>Items</dt>
             <dd>{`${totals.lineCount} (${totals.quantitySum})`}</dd>
             <dt>Subtotal</dt>
-            <dd data-testid="payment-total">{`Rp${formatAmount(totals.total)}`}</dd>
+            <dd data-testid="payment-total">{formatRupiah(totals.total)}</dd>
             <dt>Dibayar</dt>
-            <dd data-testid="payment-paid">{`Rp${formatAmount(paid)}`}</dd>
+            <dd data-testid="payment-paid">{formatRupiah(paid)}</dd>
             <dt>{remaining >= 0 ? "Kekurangan" : "Kelebihan"}</dt>
-            <dd
-              data-testid="payment-balance"
-              className={remaining > 0 ? "negative" : "positive"}
-            >{`Rp${formatAmount(Math.abs(remaining))}`}</dd>
+            <dd data-testid="payment-balance" className={remaining > 0 ? "negative" : "positive"}>
+              {formatRupiah(remaining, { negative: "absolute" })}
+            </dd>
           </dl>
           <div className="payment-section-title">
             <strong>Pembayaran</strong>

@@ -1,5 +1,6 @@
 import { Minus, Plus, Trash2 } from "lucide-react";
 import { formatAmount } from "../../core/format/amount";
+import { formatRupiah } from "../../core/format/rupiah";
 import { parseRupiahInput } from "../../core/format/rupiahInput";
 import { isNominalKind, isNonStockKind } from "../../core/format/txnKind";
 import type { CartLine } from "../../core/records/cartLine";
@@ -94,11 +95,9 @@ function InfoPills({ line }: { line: CartLine }) {
       )}
       {!nominal && (
         <>
-          <Pill>{PILL_LAST_PRICE + (last ? `Rp${formatAmount(last)}` : "-")}</Pill>
-          <Pill
-            warn={net < line.cost_price}
-          >{`${PILL_COST}Rp${formatAmount(line.cost_price)}`}</Pill>
-          <Pill warn={net < line.avg_hpp}>{`${PILL_AVG}Rp${formatAmount(line.avg_hpp)}`}</Pill>
+          <Pill>{PILL_LAST_PRICE + (last ? formatRupiah(last) : "-")}</Pill>
+          <Pill warn={net < line.cost_price}>{PILL_COST + formatRupiah(line.cost_price)}</Pill>
+          <Pill warn={net < line.avg_hpp}>{PILL_AVG + formatRupiah(line.avg_hpp)}</Pill>
         </>
       )}
     </div>
@@ -117,13 +116,11 @@ function EditorBody({ line, isNew }: { line: CartLine; isNew: boolean }) {
         <div className="price-compare">
           <div>
             <span>{PRICE_REGULAR}</span>
-            <strong>{`Rp${formatAmount(comparison.regular)}`}</strong>
+            <strong>{formatRupiah(comparison.regular)}</strong>
           </div>
           <div>
             <span>{PRICE_PROMO}</span>
-            <strong>
-              {comparison.promo === null ? "-" : `Rp${formatAmount(comparison.promo)}`}
-            </strong>
+            <strong>{comparison.promo === null ? "-" : formatRupiah(comparison.promo)}</strong>
           </div>
         </div>
       )}
@@ -236,7 +233,7 @@ function EditorBody({ line, isNew }: { line: CartLine; isNew: boolean }) {
       </div>
       <div className="editor-subtotal">
         <span>{EDITOR_SUBTOTAL}</span>
-        <strong>{`Rp${formatAmount(Math.max(0, lineSubtotal(line)))}`}</strong>
+        <strong>{formatRupiah(Math.max(0, lineSubtotal(line)))}</strong>
       </div>
       {error && (
         <div className="error-box" role="alert">

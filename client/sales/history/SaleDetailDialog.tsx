@@ -1,5 +1,6 @@
 import { useEffect, useRef, type KeyboardEvent, type ReactNode } from "react";
 import { formatAmount } from "../../core/format/amount";
+import { formatRupiah } from "../../core/format/rupiah";
 import { personFullName, type SaleDetail } from "../../core/records/saleDetail";
 import { Modal } from "../../core/ui/Modal";
 import { OutsideWorkArea } from "../ui/OutsideWorkArea";
@@ -32,7 +33,8 @@ import {
   STAFF_NOTE,
 } from "./texts";
 
-const rp = (value: number) => `Rp${formatAmount(value)}`;
+// Discounts are taken off the total, so they read "- Rp".
+const DEDUCTION = { negative: "before" } as const;
 const orDash = (text: string) => (text.trim() === "" ? "-" : text);
 
 function Field({ label, value }: { label: string; value: string }) {
@@ -98,20 +100,20 @@ function DetailBody({ detail }: { detail: SaleDetail }) {
             <div>
               <strong>{row.product_name}</strong>
               <small>
-                {formatAmount(row.quantity ?? row.unit_quantity ?? 0)} {row.product_unit_code} × Rp
-                {formatAmount(row.real_unit_price ?? row.unit_price)}
+                {formatAmount(row.quantity ?? row.unit_quantity ?? 0)} {row.product_unit_code} ×{" "}
+                {formatRupiah(row.real_unit_price ?? row.unit_price)}
               </small>
-              {row.item_discount > 0 && <small>Diskon Rp{formatAmount(row.item_discount)}</small>}
-              {row.item_tax > 0 && <small>Pajak Rp{formatAmount(row.item_tax)}</small>}
+              {row.item_discount > 0 && <small>Diskon {formatRupiah(row.item_discount)}</small>}
+              {row.item_tax > 0 && <small>Pajak {formatRupiah(row.item_tax)}</small>}
               {(row.fee > 0 || row.admin > 0) && (
                 <small>
-                  Fee Rp{formatAmount(row.fee)} · Admin Rp{formatAmount(row.admin)}
+                  Fee {formatRupiah(row.fee)} · Admin {formatRupiah(row.admin)}
                 </small>
               )}
               {row.serial_no && <small>SN: {row.serial_no}</small>}
               {row.expired_product && <small>Kedaluwarsa: {row.expired_product}</small>}
             </div>
-            <span className="detail-amount">{rp(row.subtotal)}</span>
+            <span className="detail-amount">{formatRupiah(row.subtotal)}</span>
           </li>
         ))}
       </ul>
@@ -152,30 +154,30 @@ function DetailBody({ detail }: { detail: SaleDetail }) {
                       {proofLoading ? PROOF_LOADING : SHOW_PROOF}
                     </button>
                   )}
-                  {change > 0 && <small>Kembalian: Rp{formatAmount(change)}</small>}
+                  {change > 0 && <small>Kembalian: {formatRupiah(change)}</small>}
                 </div>
-                <span className="detail-amount">{rp(shownPaymentAmount(payment))}</span>
+                <span className="detail-amount">{formatRupiah(shownPaymentAmount(payment))}</span>
               </li>
             );
           })}
         </ul>
       )}
       <div className="detail-totals">
-        <Total label="Subtotal">{rp(inv.total)}</Total>
+        <Total label="Subtotal">{formatRupiah(inv.total)}</Total>
         {inv.product_discount > 0 && (
-          <Total label="Diskon produk">- {rp(inv.product_discount)}</Total>
+          <Total label="Diskon produk">{formatRupiah(-inv.product_discount, DEDUCTION)}</Total>
         )}
         {inv.order_discount > 0 && (
-          <Total label="Diskon transaksi">- {rp(inv.order_discount)}</Total>
+          <Total label="Diskon transaksi">{formatRupiah(-inv.order_discount, DEDUCTION)}</Total>
         )}
-        {inv.order_tax > 0 && <Total label="Pajak">{rp(inv.order_tax)}</Total>}
-        {inv.shipping > 0 && <Total label="Pengiriman">{rp(inv.shipping)}</Total>}
-        {inv.rounding !== 0 && <Total label="Pembulatan">{rp(inv.rounding)}</Total>}
-        <Total label="Total">{rp(inv.grand_total)}</Total>
-        <Total label="Dibayar">{rp(inv.paid)}</Total>
-        <Total label="Sisa">{rp(inv.balance)}</Total>
+        {inv.order_tax > 0 && <Total label="Pajak">{formatRupiah(inv.order_tax)}</Total>}
+        {inv.shipping > 0 && <Total label="Pengiriman">{formatRupiah(inv.shipping)}</Total>}
+        {inv.rounding !== 0 && <Total label="Pembulatan">{formatRupiah(inv.rounding)}</Total>}
+        <Total label="Total">{formatRupiah(inv.grand_total)}</Total>
+        <Total label="Dibayar">{formatRupiah(inv.paid)}</Total>
+        <Total label="Sisa">{formatRupiah(inv.balance)}</Total>
         {inv.total_kurang_bayar > 0 && (
-          <Total label="Total hutang customer">{rp(inv.total_kurang_bayar)}</Total>
+          <Total label="Total hutang customer">{formatRupiah(inv.total_kurang_bayar)}</Total>
         )}
       </div>
     </>

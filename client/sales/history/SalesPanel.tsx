@@ -1,6 +1,6 @@
 import { CreditCard, Printer, RefreshCw, Share2 } from "lucide-react";
 import { useEffect, useMemo, useRef, type KeyboardEvent } from "react";
-import { formatAmount } from "../../core/format/amount";
+import { formatRupiah } from "../../core/format/rupiah";
 import { closePanel } from "../../core/frame/windowChrome";
 import type { SaleListRow } from "../../core/records/saleList";
 import { useConfigStore } from "../../core/state/config";
@@ -118,7 +118,7 @@ function SaleRow({ row, index, active }: { row: SaleListRow; index: number; acti
             void openSalePaymentForm(row);
           }}
         >
-          Rp{formatAmount(row.grand_total)}
+          {formatRupiah(row.grand_total)}
         </button>
         <span className={`sale-status status-${status || "none"}`}>{status || "-"}</span>
         {methodsText && <span className="sale-methods">{methodsText}</span>}

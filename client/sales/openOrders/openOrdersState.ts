@@ -10,7 +10,7 @@ import {
 } from "../../core/api";
 import { KEY_PREFIX } from "../../core/api/idempotency";
 import { onSessionReset } from "../../core/frame/sessionReset";
-import { formatAmount } from "../../core/format/amount";
+import { formatRupiah } from "../../core/format/rupiah";
 import type { CartLine } from "../../core/records/cartLine";
 import { customerDisplayName, decodeCustomer } from "../../core/records/customer";
 import { readRecord, readText, sameId } from "../../core/records/read";
@@ -166,7 +166,8 @@ export function rowCustomer(row: Answer): string {
 
 export function rowTotal(row: Answer): string {
   const formatted = readText(row.total_formatted);
-  return `Rp${formatted || formatAmount(Number(row.total) || 0)}`;
+  // The backend's own text wins when it sends one.
+  return formatted ? `Rp${formatted}` : formatRupiah(Number(row.total) || 0);
 }
 
 const numberOr = (value: unknown, fallback: number) => {

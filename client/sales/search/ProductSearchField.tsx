@@ -1,5 +1,5 @@
 import { ScanBarcode } from "lucide-react";
-import { formatAmount } from "../../core/format/amount";
+import { formatRupiah } from "../../core/format/rupiah";
 import { productDisplayName } from "../../core/format/productName";
 import type { ProductRow } from "../../core/records/product";
 import { PRODUCT_SEARCH_PLACEHOLDER } from "../../core/texts";
@@ -62,7 +62,9 @@ export function ProductSearchField() {
         highlight={highlight}
         rowKey={resultKey}
         title={productDisplayName}
-        detail={(row) => `${row.code || row.product_code} · Rp ${formatAmount(resultPrice(row))}`}
+        detail={(row) =>
+          `${row.code || row.product_code} · ${formatRupiah(resultPrice(row), { gap: true })}`
+        }
         onHighlight={(index) => useProductSearch.setState({ highlight: index })}
         onPick={pick}
       />
