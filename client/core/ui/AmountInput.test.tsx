@@ -10,10 +10,12 @@ function Owner({
   start,
   signed,
   showZero,
+  grouped,
 }: {
   start: number;
   signed?: boolean;
   showZero?: boolean;
+  grouped?: boolean;
 }) {
   const [value, setValue] = useState(start);
   return (
@@ -23,6 +25,7 @@ function Owner({
         value={value}
         signed={signed}
         showZero={showZero}
+        grouped={grouped}
         onChange={setValue}
       />
       <output data-testid="held">{value}</output>
@@ -64,6 +67,31 @@ describe("AmountInput", () => {
       expect(screen.getByTestId("held").textContent).toBe(String(held));
     },
   );
+
+  it.each([
+    // [start, signed, raw after the keystroke, caret in raw, shown, caret after, held]
+    [1250000, false, "12a50000", 3, "1250000", 2, 1250000],
+    [1250000, false, "125700000", 4, "125700000", 4, 125700000],
+    [500, false, "0500", 1, "500", 0, 500],
+    [-20000, true, "-2a0000", 3, "-20000", 2, -20000],
+    [-20000, true, "-250000", 3, "-250000", 3, -250000],
+  ])(
+    "ungrouped from %d (signed: %s), %j with the caret at %d shows %j, caret %d",
+    (start, signed, raw, at, shown, caret, held) => {
+      render(<Owner start={start} signed={signed} grouped={false} />);
+      type(raw, at);
+      expect(field().value).toBe(shown);
+      expect(field().selectionStart).toBe(caret);
+      expect(screen.getByTestId("held").textContent).toBe(String(held));
+    },
+  );
+
+  it("ungrouped, the owner's amount shows as bare digits", () => {
+    render(<Owner start={-20000} signed grouped={false} />);
+    expect(field().value).toBe("-20000");
+    fireEvent.click(screen.getByText("50.000"));
+    expect(field().value).toBe("50000");
+  });
 
   it("an empty field holds 0, and 0 shows only when asked", () => {
     render(<Owner start={0} />);

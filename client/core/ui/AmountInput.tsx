@@ -1,6 +1,6 @@
 import { type InputHTMLAttributes, useLayoutEffect, useRef, useState } from "react";
 import { formatAmount } from "../format/amount";
-import { editRupiahInput, parseRupiahInput } from "../format/rupiahInput";
+import { digitsOnly, editRupiahInput, parseRupiahInput } from "../format/rupiahInput";
 
 type NativeProps = Omit<
   InputHTMLAttributes<HTMLInputElement>,
@@ -18,6 +18,8 @@ export interface AmountInputProps extends NativeProps {
   signed?: boolean;
   /** Focusing the field selects what it holds, so the next keystroke replaces it. */
   selectOnFocus?: boolean;
+  /** Thousands shown with "."; the register's fields show the bare digits instead. */
+  grouped?: boolean;
 }
 
 interface Shown {
@@ -25,9 +27,10 @@ interface Shown {
   value: number;
 }
 
-function textFor(value: number, showZero: boolean): string {
+function textFor(value: number, showZero: boolean, grouped: boolean): string {
   if (value === 0 && !showZero) return "";
-  return formatAmount(value);
+  const text = formatAmount(value);
+  return grouped ? text : text.replace(/\./g, "");
 }
 
 function readSigned(raw: string, signed: boolean): { negative: boolean; rest: string } {
@@ -47,15 +50,20 @@ export function AmountInput({
   showZero = false,
   signed = false,
   selectOnFocus = false,
+  grouped = true,
   onFocus,
   ...native
 }: AmountInputProps) {
   const input = useRef<HTMLInputElement>(null);
   const caret = useRef<number | null>(null);
-  const [shown, setShown] = useState<Shown>(() => ({ text: textFor(value, showZero), value }));
+  const [shown, setShown] = useState<Shown>(() => ({
+    text: textFor(value, showZero, grouped),
+    value,
+  }));
 
   // The owner changed the amount itself (a quick-cash button, a reset): show that.
-  const current = shown.value === value ? shown : { text: textFor(value, showZero), value };
+  const current =
+    shown.value === value ? shown : { text: textFor(value, showZero, grouped), value };
   if (current !== shown) setShown(current);
 
   useLayoutEffect(() => {
@@ -71,10 +79,14 @@ export function AmountInput({
     const offset = raw.length - rest.length;
     const oldRest = readSigned(shown.text, signed).rest;
     const edited = editRupiahInput(oldRest, rest, at - offset, inputType);
+    const body = grouped ? edited.text : digitsOnly(edited.text);
+    const bodyCaret = grouped
+      ? edited.caret
+      : digitsOnly(edited.text.slice(0, edited.caret)).length;
     const sign = negative ? "-" : "";
-    const text = sign + edited.text;
+    const text = sign + body;
     const amount = negative ? -edited.value : edited.value;
-    caret.current = edited.caret + sign.length;
+    caret.current = bodyCaret + sign.length;
     setShown({ text, value: amount === 0 ? 0 : amount });
     onChange(amount === 0 ? 0 : amount, text);
   };

@@ -1,4 +1,3 @@
-import { formatAmount } from "../../core/format/amount";
 import { useConfigStore } from "../../core/state/config";
 import { Modal } from "../../core/ui/Modal";
 import { OutsideWorkArea } from "../ui/OutsideWorkArea";
@@ -83,7 +82,8 @@ export function ExpenseFormDialog() {
             name="expense-amount"
             autoFocus
             placeholder={T.AMOUNT_HINT}
-            value={form.amount === "" ? "" : formatAmount(Number(form.amount))}
+            grouped
+            value={form.amount}
             onChange={(text) => setExpenseField("amount", text)}
           />
           <label className="field">

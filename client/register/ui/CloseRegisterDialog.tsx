@@ -1,12 +1,6 @@
 import { Modal } from "../../core/ui/Modal";
 import { CLOSE_REGISTER_LAYER } from "../registerKeys";
-import {
-  cashDifference,
-  countedAmount,
-  expectedCash,
-  keepCountedAmount,
-  rupiah,
-} from "../registerModel";
+import { cashDifference, countedAmount, expectedCash, rupiah } from "../registerModel";
 import {
   cancelClose,
   confirmCloseRegister,
@@ -47,21 +41,21 @@ export function CloseRegisterDialog() {
             label={T.CLOSE_CASH}
             name="register-close-cash"
             autoFocus
-            keep={keepCountedAmount}
+            signed
             value={form.cash}
             onChange={(text) => setCloseField("cash", text)}
           />
           <RegisterAmountField
             label={T.CLOSE_TRANSFER}
             name="register-close-transfer"
-            keep={keepCountedAmount}
+            signed
             value={form.transfer}
             onChange={(text) => setCloseField("transfer", text)}
           />
           <RegisterAmountField
             label={T.CLOSE_CARD}
             name="register-close-card"
-            keep={keepCountedAmount}
+            signed
             value={form.card}
             onChange={(text) => setCloseField("card", text)}
           />

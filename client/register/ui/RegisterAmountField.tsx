@@ -1,15 +1,17 @@
-import { keepDigits } from "../registerModel";
+import { AmountInput, amountOfText } from "../../core/ui/AmountInput";
 
 interface Props {
   label: string;
   name: string;
-  /** What the field shows; the owner decides whether it is grouped. */
+  /** The text the owner keeps: "" for an empty field, "-" and digits for a signed one. */
   value: string;
   onChange: (text: string) => void;
   placeholder?: string;
   autoFocus?: boolean;
-  /** Which characters a keystroke may leave; digits only unless told. */
-  keep?: (text: string) => string;
+  /** A leading "-" may be typed: a counted drawer can be short. */
+  signed?: boolean;
+  /** Thousands shown with "."; the register's own fields show the bare digits. */
+  grouped?: boolean;
 }
 
 /** A rupiah amount field of the register's and the expenses' dialogs. */
@@ -20,19 +22,22 @@ export function RegisterAmountField({
   onChange,
   placeholder,
   autoFocus,
-  keep = keepDigits,
+  signed = false,
+  grouped = false,
 }: Props) {
   return (
     <label className="field">
       <span>{label}</span>
-      <input
+      <AmountInput
         name={name}
-        inputMode="numeric"
-        autoComplete="off"
         autoFocus={autoFocus}
         placeholder={placeholder}
-        value={value}
-        onChange={(event) => onChange(keep(event.target.value))}
+        signed={signed}
+        grouped={grouped}
+        // A "0" the owner holds stays visible; an empty field stays empty.
+        showZero={value.trim() !== ""}
+        value={amountOfText(value, signed)}
+        onChange={(_amount, text) => onChange(text)}
       />
     </label>
   );

@@ -1,10 +1,10 @@
 import { Minus, Plus, Trash2 } from "lucide-react";
 import { formatAmount } from "../../core/format/amount";
 import { formatRupiah } from "../../core/format/rupiah";
-import { parseRupiahInput } from "../../core/format/rupiahInput";
 import { isNominalKind, isNonStockKind } from "../../core/format/txnKind";
 import type { CartLine } from "../../core/records/cartLine";
 import { readText } from "../../core/records/read";
+import { AmountInput } from "../../core/ui/AmountInput";
 import { Modal } from "../../core/ui/Modal";
 import { lineSubtotal, netUnitPrice } from "../cart/model/cartModel";
 import { CATALOG_SEARCH_SELECTOR, productSearchField } from "../search/state/focus";
@@ -70,12 +70,12 @@ function AmountField({
   return (
     <label className="field">
       <span>{label}</span>
-      <input
+      <AmountInput
         name={name}
-        inputMode="numeric"
-        value={value > 0 ? formatAmount(value) : "0"}
-        onFocus={(event) => event.currentTarget.select()}
-        onChange={(event) => onChange(parseRupiahInput(event.target.value).value)}
+        value={value}
+        showZero
+        selectOnFocus
+        onChange={(amount) => onChange(amount)}
       />
     </label>
   );
