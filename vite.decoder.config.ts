@@ -10,7 +10,7 @@ export default defineConfig({
     outDir,
     emptyOutDir: false,
     lib: {
-      entry: resolve(__dirname, "client/sales/barcode-decoder.ts"),
+      entry: resolve(__dirname, "client/sales/scanner/barcode-decoder.ts"),
       formats: ["es"],
       fileName: () => "barcode-decoder.js",
     },

@@ -20,6 +20,7 @@ step "TypeScript types, lint and formatting"
 npx tsc --noEmit -p tsconfig.json || fail "tsc"
 npx eslint . || fail "eslint"
 npx prettier --check . >/dev/null || { npx prettier --check . || true; fail "prettier"; }
+node tools/import-cycles.mjs client/sales || fail "import cycles"
 
 step "Client unit tests"
 npx vitest run || fail "vitest"

@@ -16,7 +16,7 @@ import {
   NOTES_SAVED,
   REMOVE_LINE_HEADING,
   REMOVE_LINE_TEXT_SUFFIX,
-} from "../texts";
+} from "../ui/texts";
 import { ConfirmDialog } from "../ui/ConfirmDialog";
 import { OutsideWorkArea } from "../ui/OutsideWorkArea";
 import {

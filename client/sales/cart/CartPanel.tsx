@@ -18,7 +18,7 @@ import {
   QTY_UP,
   REMOVE_LINE_TITLE,
   SERIAL_PREFIX,
-} from "../texts";
+} from "../ui/texts";
 import { lineDetailText, lineStatus, lineSubtotal } from "./model/cartModel";
 import {
   askRemoveLine,

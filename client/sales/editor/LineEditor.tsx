@@ -32,7 +32,7 @@ import {
   QTY_DOWN,
   QTY_LABEL,
   QTY_UP,
-} from "../texts";
+} from "../ui/texts";
 import { OutsideWorkArea } from "../ui/OutsideWorkArea";
 import {
   LINE_EDITOR_LAYER,

@@ -3,7 +3,7 @@ import type { CartLine } from "../../core/records/cartLine";
 import type { UnitEntry } from "../../core/records/product";
 import { readBoolean, readNumber } from "../../core/records/read";
 import { unitEntryFor } from "../cart/model/cartModel";
-import { EXCESS_DIGITS } from "../texts";
+import { EXCESS_DIGITS } from "../ui/texts";
 
 // The line editor's rules, on its copy of the line.
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { BarcodeDecoder, OnDecoded } from "../barcode-decoder";
+import type { BarcodeDecoder, OnDecoded } from "./barcode-decoder";
 import {
   cameraConstraints,
   cameraFailureText,

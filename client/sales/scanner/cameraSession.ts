@@ -1,4 +1,4 @@
-import type { BarcodeDecoder, DecoderControls } from "../barcode-decoder";
+import type { BarcodeDecoder, DecoderControls } from "./barcode-decoder";
 import { CAMERA_DENIED, CAMERA_FAILED_PREFIX, CAMERA_UNAVAILABLE } from "./texts";
 
 export const CAMERA_KEY = "ruvel-pos-camera";

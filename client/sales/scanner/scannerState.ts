@@ -1,5 +1,5 @@
 import { create } from "zustand";
-import type { BarcodeDecoder } from "../barcode-decoder";
+import type { BarcodeDecoder } from "./barcode-decoder";
 import { readLocal } from "../../core/storage";
 import { CAMERA_KEY } from "./cameraSession";
 

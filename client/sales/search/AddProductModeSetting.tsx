@@ -4,7 +4,7 @@ import {
   ADD_MODE_EDIT,
   ADD_MODE_EDIT_HINT,
   ADD_MODE_HEADING,
-} from "../texts";
+} from "../ui/texts";
 import { addSettingsSection } from "../../core/ui/settingsSections";
 import { setAddProductMode, useAddProductMode, type AddProductMode } from "./pick/addProductMode";
 

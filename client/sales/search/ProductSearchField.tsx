@@ -3,7 +3,7 @@ import { formatRupiah } from "../../core/format/rupiah";
 import { productDisplayName } from "../../core/format/productName";
 import type { ProductRow } from "../../core/records/product";
 import { PRODUCT_SEARCH_PLACEHOLDER } from "../../core/texts";
-import { SEARCH_RESULTS_LABEL } from "../texts";
+import { SEARCH_RESULTS_LABEL } from "../ui/texts";
 import { SearchResults, resultsKeyDown } from "../ui/SearchResults";
 import { addProductToCart } from "./pick/addProduct";
 import { endTypedCode, setSearchText } from "./productSearch";

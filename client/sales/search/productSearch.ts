@@ -9,7 +9,7 @@ import { currentSession } from "../../core/state/currentSession";
 import { useSessionStore } from "../../core/state/session";
 import { useWorkStore } from "../../core/state/work";
 import { failureMessage } from "../../core/texts";
-import { SEARCH_FAILED, scanNotSingle } from "../texts";
+import { SEARCH_FAILED, scanNotSingle } from "../ui/texts";
 import { productWithCode } from "../catalogue/catalogueModel";
 import { useCatalogue } from "../catalogue/catalogueState";
 import {

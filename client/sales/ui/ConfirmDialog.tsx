@@ -1,5 +1,5 @@
 import { ConfirmDialog as Question } from "../../core/ui/ConfirmDialog";
-import { CANCEL_ESC, YES_ENTER } from "../texts";
+import { CANCEL_ESC, YES_ENTER } from "./texts";
 import { OutsideWorkArea } from "./OutsideWorkArea";
 
 interface ConfirmDialogProps {

@@ -21,7 +21,7 @@ import {
   ADD_RESULT_EXCEED,
   ADD_RESULT_QTY,
   PRODUCT_DETAIL_FAILED,
-} from "../../texts";
+} from "../../ui/texts";
 import { useAddProductMode } from "./addProductMode";
 import { buildCartLine } from "./buildLine";
 import { focusAfterPick, productSearchField } from "../state/focus";
