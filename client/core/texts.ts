@@ -145,23 +145,6 @@ export const OPEN_ORDERS = "Open Orders · F8";
 export const PAYMENT = "Payment";
 export const PAYMENT_TITLE = "Payment · F10";
 
-/** A failure's own message when it is an error object, else the operation's fixed text. */
-export function failureMessage(failure: unknown, fallback: string): string {
-  if (failure instanceof Error && failure.message !== "") return failure.message;
-  return fallback;
-}
-
-/**
- * A fixed lead-in followed by the failure's text, or the fallback alone. A failed
- * host command arrives as plain text and carries the host's own reason, which
- * the cashier must see after the lead-in.
- */
-export function failureWithPrefix(failure: unknown, prefix: string, fallback: string): string {
-  if (failure instanceof Error && failure.message !== "") return prefix + failure.message;
-  if (typeof failure === "string" && failure.trim() !== "") return prefix + failure;
-  return fallback;
-}
-
 // Cart panel frame
 export const CART_EMPTY_TITLE = "Keranjang masih kosong";
 export const CART_EMPTY_TEXT = "Cari produk atau scan barcode untuk memulai transaksi.";

@@ -16,11 +16,9 @@ import { closePanel, openPanel } from "../core/frame/windowChrome";
 import { readText } from "../core/records/read";
 import { showToast, useChromeStore } from "../core/state/chrome";
 import { currentSession, stillCurrent } from "../core/state/currentSession";
-import { failureMessage, failureWithPrefix } from "../core/texts";
 import { returnFocus } from "../core/ui/dialogs/stack";
 import { salePrinter, usePrinterState } from "../receipts";
 import { printRegisterSummary } from "../receipts/summary/printRegisterSummary";
-import { refusal } from "./failure";
 import { KeptKey } from "../core/api/keptKey";
 import {
   closeFormFrom,
@@ -36,6 +34,7 @@ import {
   type RegisterSummary,
 } from "./registerModel";
 import * as T from "./texts";
+import { failureText, refusal } from "../core/api/failure";
 
 export interface RegisterState {
   summary: RegisterSummary | null;
@@ -126,7 +125,7 @@ export async function checkOpenRegister(): Promise<void> {
   } catch (failure) {
     if (mine !== checkCounter || !stillCurrent(session)) return;
     // The screen stays usable; the backend refuses sales without a register anyway.
-    showToast(failureMessage(failure, T.CHECK_FAILED));
+    showToast(failureText(failure, T.CHECK_FAILED, { hostText: false }));
   }
 }
 
@@ -183,7 +182,7 @@ export async function confirmOpenRegister(): Promise<void> {
       return;
     }
     if (summary) set({ summary });
-    showToast(failureMessage(failure, T.OPEN_FAILED));
+    showToast(failureText(failure, T.OPEN_FAILED, { hostText: false }));
   } finally {
     set({ busy: false });
   }
@@ -196,7 +195,11 @@ export async function openRegisterPanel(): Promise<void> {
     try {
       await registerDeps.openPanel();
     } catch (failure) {
-      showToast(failureWithPrefix(failure, T.WINDOW_FAILED_PREFIX, T.WINDOW_FAILED_PREFIX));
+      showToast(
+        failureText(failure, T.WINDOW_FAILED_PREFIX, {
+          prefix: T.WINDOW_FAILED_PREFIX,
+        }),
+      );
       return;
     }
     if (useChromeStore.getState().panel !== "register") return;
@@ -223,7 +226,7 @@ export async function loadRegisterPanel(): Promise<void> {
     if (cash && cash.code !== "") void toggleMethodHistory(cash.code);
   } catch (failure) {
     if (mine !== panelCounter) return;
-    showToast(failureMessage(failure, T.PANEL_LOAD_FAILED));
+    showToast(failureText(failure, T.PANEL_LOAD_FAILED, { hostText: false }));
   } finally {
     if (mine === panelCounter) set({ panelLoading: false });
   }
@@ -253,7 +256,7 @@ export async function toggleMethodHistory(code: string): Promise<void> {
       set({
         historyErrors: {
           ...get().historyErrors,
-          [code]: failureMessage(failure, T.HISTORY_FAILED),
+          [code]: failureText(failure, T.HISTORY_FAILED, { hostText: false }),
         },
       });
     }
@@ -298,7 +301,7 @@ export async function confirmAddCash(): Promise<void> {
     set({ summary, addCashOpen: false, addCashForm: { amount: "", note: "" } });
     showToast(T.addCashDone(rupiah(amount)));
   } catch (failure) {
-    showToast(failureMessage(failure, T.ADD_CASH_FAILED));
+    showToast(failureText(failure, T.ADD_CASH_FAILED, { hostText: false }));
   } finally {
     set({ busy: false });
   }
@@ -314,7 +317,7 @@ export async function startCloseRegister(): Promise<void> {
     try {
       summary = await registerDeps.getRegisterSummary(session);
     } catch (failure) {
-      showToast(failureMessage(failure, T.PANEL_LOAD_FAILED));
+      showToast(failureText(failure, T.PANEL_LOAD_FAILED, { hostText: false }));
       return;
     }
     if (!stillCurrent(session)) return;
@@ -366,7 +369,7 @@ export async function confirmCloseRegister(): Promise<void> {
       // refused as "not open". The backend's figures decide.
       const now = await summaryOrNull(session);
       if (!now || isOpen(now)) {
-        showToast(failureMessage(failure, T.CLOSE_FAILED));
+        showToast(failureText(failure, T.CLOSE_FAILED, { hostText: false }));
         return;
       }
     }
@@ -386,11 +389,9 @@ export async function confirmCloseRegister(): Promise<void> {
     else if (printFailure === null) showToast(T.CLOSED_PRINTED);
     else {
       showToast(
-        failureWithPrefix(
-          printFailure,
-          T.CLOSED_PRINT_FAILED_PREFIX,
-          T.CLOSED_PRINT_FAILED_PREFIX + T.PRINT_FAILED_FALLBACK,
-        ),
+        failureText(printFailure, T.CLOSED_PRINT_FAILED_PREFIX + T.PRINT_FAILED_FALLBACK, {
+          prefix: T.CLOSED_PRINT_FAILED_PREFIX,
+        }),
       );
     }
   } finally {

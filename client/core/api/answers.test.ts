@@ -9,13 +9,9 @@ import {
   searchCustomers,
   updateCustomerPhone,
 } from "./customers";
-import {
-  refusalText,
-  refusedUnlessTrue,
-  refusedWhenFalse,
-  refusedWhenFalseOrError,
-} from "./envelope";
+import { refusedUnlessTrue, refusedWhenFalse, refusedWhenFalseOrError } from "./envelope";
 import { getExpenseFormData, listExpenses } from "./expenses";
+import { refusalText } from "./failure";
 import {
   freshToken,
   installFakeHost,

@@ -1,10 +1,10 @@
-import { bodyMessage } from "./apiError";
 import { formEncode, FORM_CONTENT_TYPE } from "./encodings";
 import { asRecord } from "./envelope";
 import { sendRequest } from "./sendRequest";
 import type { Session } from "./session";
 import { LOGIN_FAILED } from "./texts";
 import { clearRefreshSlot } from "./tokens";
+import { answerText } from "./failure";
 
 const DEFAULT_APP_KEY = "rvl-desk-01";
 
@@ -53,7 +53,7 @@ export async function requestSignIn(
   const data = asRecord(answer.data);
   const token = textOrEmpty(data.token);
   if (answer.success !== true || token === "") {
-    const message = bodyMessage({ message: answer.message });
+    const message = answerText({ message: answer.message });
     throw new Error(message ?? LOGIN_FAILED);
   }
   const accessToken = textOrEmpty(data.access_token);

@@ -1,10 +1,10 @@
-import { bodyMessage } from "./apiError";
 import { callApi } from "./callApi";
 import { fieldText } from "./encodings";
 import { asRecord, isRecord, listOrEmpty, type Answer } from "./envelope";
 import { liveRead } from "./requests";
 import type { Session } from "./session";
 import { POS_CONFIG_UNAVAILABLE } from "./texts";
+import { answerText } from "./failure";
 
 /** The shop's POS configuration; the members the client reads, loosely typed. */
 export interface PosConfig {
@@ -29,7 +29,7 @@ export interface PaymentMethodOption {
 export async function getPosConfig(session: Session): Promise<PosConfig> {
   const answer = asRecord(await callApi(session, "/go-api/pos/config"));
   if (answer.success !== true || !isRecord(answer.data)) {
-    throw new Error(bodyMessage({ message: answer.message }) ?? POS_CONFIG_UNAVAILABLE);
+    throw new Error(answerText({ message: answer.message }) ?? POS_CONFIG_UNAVAILABLE);
   }
   return answer.data as PosConfig;
 }

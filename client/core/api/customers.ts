@@ -1,4 +1,3 @@
-import { bodyMessage } from "./apiError";
 import { callApi } from "./callApi";
 import { formEncode, percentEncode, withQuery, type FieldValue, type Id } from "./encodings";
 import { asRecord, isRecord, listOrEmpty, type Answer } from "./envelope";
@@ -6,6 +5,7 @@ import { KEY_PREFIX, makeIdempotencyKey } from "./idempotency";
 import { formRequest } from "./requests";
 import type { Session } from "./session";
 import { CUSTOMER_PHONE_UPDATE_FAILED, PHONE_ALREADY_USED } from "./texts";
+import { answerText } from "./failure";
 
 /** A customer as the backend lists it (`id`, `company`, `name`, `text`, `address`, `phone`, `payment_term`). */
 export type CustomerRow = Answer;
@@ -67,7 +67,7 @@ export async function checkCustomerPhone(
     await callApi(session, withQuery("/go-api/customers/check-phone", query)),
   );
   if (answer.success !== true || answer.available !== true) {
-    throw new Error(bodyMessage(answer) ?? PHONE_ALREADY_USED);
+    throw new Error(answerText(answer) ?? PHONE_ALREADY_USED);
   }
 }
 
@@ -88,7 +88,7 @@ export async function updateCustomerPhone(
   );
   const answer = asRecord(await callApi(session, `/go-api/customers/${customerId}`, options));
   if (answer.success === false) {
-    throw new Error(bodyMessage(answer) ?? CUSTOMER_PHONE_UPDATE_FAILED);
+    throw new Error(answerText(answer) ?? CUSTOMER_PHONE_UPDATE_FAILED);
   }
   return answer;
 }

@@ -1,5 +1,3 @@
-import { bodyMessage } from "./apiError";
-
 // Reading the backend's answer envelopes.
 
 export type Answer = Record<string, unknown>;
@@ -31,18 +29,6 @@ export function refusedWhenFalse(answer: unknown): boolean {
 export function refusedWhenFalseOrError(answer: unknown): boolean {
   const record = asRecord(answer);
   return record.success === false || record.status === "error";
-}
-
-/**
- * The text a screen shows for a refusal: `message`, else `error` (or `error`
- * first for the sale and hold answers), else the screen's fallback.
- */
-export function refusalText(answer: unknown, fallback: string, errorFirst = false): string {
-  const record = asRecord(answer);
-  if (errorFirst) {
-    return bodyMessage({ message: record.error, error: record.message }) ?? fallback;
-  }
-  return bodyMessage(record) ?? fallback;
 }
 
 export function numberOr(value: unknown, fallback: number): number {

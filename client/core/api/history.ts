@@ -1,4 +1,3 @@
-import { bodyMessage } from "./apiError";
 import { filePart, type PaymentAttachment } from "./attachments";
 import { invoke } from "../bridge";
 import { callApi } from "./callApi";
@@ -16,6 +15,7 @@ import {
   SALE_PRINT_DATA_UNAVAILABLE,
 } from "./texts";
 import { getAccessToken } from "./tokens";
+import { answerText } from "./failure";
 
 export const SALES_PAGE_SIZE = 25;
 
@@ -75,7 +75,7 @@ export async function listSales(session: Session, filter: SalesFilter = {}): Pro
 async function saleData(session: Session, path: string, fallback: string): Promise<Answer> {
   const answer = asRecord(await callApi(session, path));
   if (answer.success !== true || !isRecord(answer.data)) {
-    throw new Error(bodyMessage(answer) ?? fallback);
+    throw new Error(answerText(answer) ?? fallback);
   }
   return answer.data;
 }

@@ -1,11 +1,11 @@
 import { callApi } from "./callApi";
 import { formEncode, optionalFields, percentEncode, withQuery, type Id } from "./encodings";
 import { asRecord, isRecord, listOrEmpty, type Answer } from "./envelope";
-import { bodyMessage } from "./apiError";
 import { KEY_PREFIX, makeIdempotencyKey } from "./idempotency";
 import { formRequest, jsonRequest } from "./requests";
 import type { Session } from "./session";
 import { PRODUCT_DETAIL_NOT_FOUND } from "./texts";
+import { answerText } from "./failure";
 
 /** A product row as the backend sends it; the screens read its members. */
 export type ProductRecord = Answer;
@@ -71,7 +71,7 @@ export async function getProductDetail(
   ]);
   const answer = asRecord(await callApi(session, withQuery("/go-api/pos/product-detail", query)));
   if (answer.status !== "success" || !isRecord(answer.item)) {
-    throw new Error(bodyMessage({ message: answer.message }) ?? PRODUCT_DETAIL_NOT_FOUND);
+    throw new Error(answerText({ message: answer.message }) ?? PRODUCT_DETAIL_NOT_FOUND);
   }
   return answer.item;
 }

@@ -4,6 +4,7 @@ import { useWorkStore } from "../state/work";
 import { decodeCartSnapshot } from "../records/cartSnapshot";
 import { loadCartSnapshot, saveCartSnapshot, type CartSnapshot } from "../store/localStore";
 import { CART_RESTORED_SUFFIX, CART_SAVE_FAILED_PREFIX, SQLITE_ERROR } from "../texts";
+import { failureText } from "../api/failure";
 
 export const CART_SAVE_DELAY_MS = 250;
 
@@ -108,9 +109,7 @@ export function startCartPersistence(deps = cartPersistenceDeps): () => void {
         ? deps.saveCartSnapshot(forHost, cart, customer, extras)
         : deps.saveCartSnapshot(forHost, cart, customer);
     return saving.catch((failure: unknown) => {
-      const detail =
-        failure instanceof Error && failure.message !== "" ? failure.message : SQLITE_ERROR;
-      showToast(CART_SAVE_FAILED_PREFIX + detail);
+      showToast(CART_SAVE_FAILED_PREFIX + failureText(failure, SQLITE_ERROR, { hostText: false }));
     });
   }
 

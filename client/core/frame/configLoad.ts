@@ -5,7 +5,8 @@ import { showToast } from "../state/chrome";
 import { useSessionStore } from "../state/session";
 import { useWorkStore } from "../state/work";
 import { loadPreferences, savePreferences } from "../store/localStore";
-import { CONFIG_LOAD_FAILED, failureMessage } from "../texts";
+import { CONFIG_LOAD_FAILED } from "../texts";
+import { failureText } from "../api/failure";
 
 export const configLoadDeps = {
   getPosConfig,
@@ -30,7 +31,7 @@ export async function loadConfiguration(
     loaded = await deps.getPosConfig(session);
   } catch (failure) {
     if (!current()) return;
-    showToast(failureMessage(failure, CONFIG_LOAD_FAILED));
+    showToast(failureText(failure, CONFIG_LOAD_FAILED, { hostText: false }));
     config.setState({ loading: false });
     return;
   }

@@ -1,6 +1,5 @@
 import { useChromeStore, showToast } from "../state/chrome";
 import {
-  failureWithPrefix,
   UP_TO_DATE,
   UPDATE_CHECK_FAILED,
   UPDATE_CHECK_FAILED_PREFIX,
@@ -8,6 +7,7 @@ import {
   UPDATE_FAILED_PREFIX,
 } from "../texts";
 import { createUpdater } from "../update/updates";
+import { failureText } from "../api/failure";
 
 export const updater = createUpdater();
 
@@ -29,7 +29,11 @@ export async function manualUpdateCheck(): Promise<void> {
     chrome.setState({ updateOffer: offer });
     if (!offer) showToast(UP_TO_DATE);
   } catch (failure) {
-    showToast(failureWithPrefix(failure, UPDATE_CHECK_FAILED_PREFIX, UPDATE_CHECK_FAILED));
+    showToast(
+      failureText(failure, UPDATE_CHECK_FAILED, {
+        prefix: UPDATE_CHECK_FAILED_PREFIX,
+      }),
+    );
   } finally {
     chrome.setState({ updateChecking: false });
   }
@@ -46,7 +50,7 @@ export async function installUpdate(): Promise<void> {
   try {
     await updater.installUpdate((progress) => chrome.setState({ updateProgress: progress }));
   } catch (failure) {
-    showToast(failureWithPrefix(failure, UPDATE_FAILED_PREFIX, UPDATE_FAILED));
+    showToast(failureText(failure, UPDATE_FAILED, { prefix: UPDATE_FAILED_PREFIX }));
     chrome.setState({ updateInstalling: false });
   }
 }

@@ -3,8 +3,9 @@ import { hostWindow } from "../shell/window";
 import { showToast, useChromeStore, type SidePanel } from "../state/chrome";
 import { writeLocal } from "../storage";
 import { returnFocus } from "../ui/dialogs/stack";
-import { FULLSCREEN_FAILED, failureMessage } from "../texts";
+import { FULLSCREEN_FAILED } from "../texts";
 import { createWindowSizer } from "../window/sizing";
+import { failureText } from "../api/failure";
 
 export const FULLSCREEN_KEY = "ruvel-pos-fullscreen";
 
@@ -20,7 +21,7 @@ export async function toggleFullscreen(): Promise<void> {
     try {
       await hostWindow.setFullscreen(next);
     } catch (failure) {
-      showToast(failureMessage(failure, FULLSCREEN_FAILED));
+      showToast(failureText(failure, FULLSCREEN_FAILED, { hostText: false }));
       return;
     }
   }

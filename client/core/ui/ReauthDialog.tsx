@@ -19,9 +19,9 @@ import {
   REAUTH_SUBMIT,
   REAUTH_TEXT,
   REAUTH_TITLE,
-  failureMessage,
 } from "../texts";
 import { Modal } from "./Modal";
+import { failureText } from "../api/failure";
 
 /** Asks for the password again when the backend refused the session; cannot be dismissed. */
 export function ReauthDialog() {
@@ -52,7 +52,7 @@ export function ReauthDialog() {
       useSessionStore.getState().reauthenticated(renewed);
       showToast(REAUTH_RESTORED);
     } catch (failure) {
-      setError(failureMessage(failure, REAUTH_FAILED));
+      setError(failureText(failure, REAUTH_FAILED, { hostText: false }));
     } finally {
       running.current = false;
       setBusy(false);

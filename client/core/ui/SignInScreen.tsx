@@ -25,8 +25,8 @@ import {
   START_LOADING,
   USERNAME_LABEL,
   USERNAME_PLACEHOLDER,
-  failureMessage,
 } from "../texts";
+import { failureText } from "../api/failure";
 
 function SignInFrame({ children }: { children: React.ReactNode }) {
   return (
@@ -106,7 +106,7 @@ export function SignInScreen() {
     } catch (failure) {
       // A sign-in reported as failed must not sign in silently at the next start.
       if (stored) await clearSession().catch(() => undefined);
-      setError(failureMessage(failure, LOGIN_FAILED));
+      setError(failureText(failure, LOGIN_FAILED, { hostText: false }));
       setBusy(false);
     } finally {
       running.current = false;

@@ -10,9 +10,9 @@ import {
   SAVE,
   WAREHOUSE_BILLER_TITLE,
   WAREHOUSE_LABEL,
-  failureMessage,
 } from "../texts";
 import { Modal } from "./Modal";
+import { failureText } from "../api/failure";
 
 function label(entry: Record<string, unknown>, ...members: string[]): string {
   for (const member of members) {
@@ -33,7 +33,7 @@ function choose(change: { warehouseId?: string; billerId?: string }) {
   useConfigStore.setState(next);
   if (!host) return;
   savePreferences(host, config.userKey, next).catch((failure: unknown) =>
-    showToast(failureMessage(failure, PREFERENCES_SAVE_FAILED)),
+    showToast(failureText(failure, PREFERENCES_SAVE_FAILED, { hostText: false })),
   );
 }
 

@@ -1,14 +1,11 @@
 import type { WindowControl } from "../shell/window";
 import { WINDOW_PREPARE_FAILED_PREFIX, WINDOW_RESIZE_FAILED_PREFIX } from "../texts";
+import { failureText } from "../api/failure";
 
 export const COMPACT_WIDTH = 520;
 export const PANEL_WIDTH = 1040;
 export const MIN_HEIGHT = 640;
 export const ADJUST_DELAY_MS = 40;
-
-function failureText(failure: unknown): string {
-  return failure instanceof Error ? failure.message : String(failure);
-}
 
 async function logicalSize(win: WindowControl) {
   const [size, scale] = await Promise.all([win.innerSize(), win.scaleFactor()]);
@@ -39,7 +36,11 @@ export function createWindowSizer(
       await win.setMinSize(PANEL_WIDTH, MIN_HEIGHT);
       return true;
     } catch (failure) {
-      report(WINDOW_PREPARE_FAILED_PREFIX + failureText(failure));
+      report(
+        failureText(failure, WINDOW_PREPARE_FAILED_PREFIX, {
+          prefix: WINDOW_PREPARE_FAILED_PREFIX,
+        }),
+      );
       return false;
     }
   }
@@ -62,7 +63,11 @@ export function createWindowSizer(
       await win.setSize(width, Math.max(MIN_HEIGHT, size.height));
       if (panelOpen) await win.setMinSize(PANEL_WIDTH, MIN_HEIGHT);
     } catch (failure) {
-      report(WINDOW_RESIZE_FAILED_PREFIX + failureText(failure));
+      report(
+        failureText(failure, WINDOW_RESIZE_FAILED_PREFIX, {
+          prefix: WINDOW_RESIZE_FAILED_PREFIX,
+        }),
+      );
     }
   }
 

@@ -2,6 +2,7 @@ import { invoke, isDesktopHost } from "../../core/bridge";
 import { showToast } from "../../core/state/chrome";
 import { BROWSER_PREVIEW_PRINTER, DRAWER_DESKTOP_ONLY, PRINTERS_READ_FAILED } from "../texts";
 import { usePrinterState } from "./printerState";
+import { failureText } from "../../core/api/failure";
 
 /** The printer names in the host's order; one stand-in entry in a plain browser. */
 export async function loadPrinters(): Promise<string[]> {
@@ -16,13 +17,6 @@ export async function loadPrinters(): Promise<string[]> {
 export async function openCashDrawer(printer: string): Promise<void> {
   if (!isDesktopHost()) throw new Error(DRAWER_DESKTOP_ONLY);
   await invoke("open_cash_drawer", { printer });
-}
-
-/** The failure's own text (an error's message, or a host's plain text), else `fallback`. */
-export function failureText(failure: unknown, fallback: string): string {
-  if (failure instanceof Error && failure.message.trim() !== "") return failure.message;
-  if (typeof failure === "string" && failure.trim() !== "") return failure;
-  return fallback;
 }
 
 /** Reloads the list for the settings panel and the device dialog; failures go to the toast. */

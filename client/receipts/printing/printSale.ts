@@ -14,8 +14,8 @@ import {
   printDataReady,
   printSent,
 } from "../texts";
-import { failureText } from "./devices";
 import { usePrinterState } from "./printerState";
+import { failureText } from "../../core/api/failure";
 
 export const printSaleDeps = {
   getSalePrintData,

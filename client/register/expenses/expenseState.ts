@@ -8,15 +8,14 @@ import {
   type ExpenseFilter,
   type Session,
 } from "../../core/api";
+import { refusedWhenFalseOrError } from "../../core/api/envelope";
 import { KEY_PREFIX } from "../../core/api/idempotency";
 import { latestWins } from "../../core/async/latestWins";
 import { localDateString } from "../../core/format/dateTime";
 import { closePanel, openPanel } from "../../core/frame/windowChrome";
-import { readRecord, readText } from "../../core/records/read";
 import { showToast, useChromeStore } from "../../core/state/chrome";
 import { useConfigStore } from "../../core/state/config";
 import { currentSession, stillCurrent } from "../../core/state/currentSession";
-import { failureMessage, failureWithPrefix } from "../../core/texts";
 import { KeptKey } from "../../core/api/keptKey";
 import { requireOpenRegister } from "../registerState";
 import {
@@ -27,6 +26,7 @@ import {
   type ExpenseForm,
 } from "./expenseModel";
 import * as T from "./texts";
+import { failureText, refusal } from "../../core/api/failure";
 
 export interface ExpenseFilterState {
   search: string;
@@ -112,7 +112,7 @@ export async function openExpenseForm(): Promise<void> {
       formOpen: true,
     });
   } catch (failure) {
-    showToast(failureMessage(failure, T.FORM_LOAD_FAILED));
+    showToast(failureText(failure, T.FORM_LOAD_FAILED, { hostText: false }));
   }
 }
 
@@ -129,13 +129,6 @@ export function setExpenseField(field: keyof ExpenseForm, value: string): void {
   set({ form });
 }
 
-function refused(answer: unknown): Error | null {
-  const record = readRecord(answer);
-  if (record.success !== false && record.status !== "error") return null;
-  const text = [record.message, record.error].map((value) => readText(value).trim());
-  return new Error(text.find((value) => value !== "") ?? T.SAVE_FAILED);
-}
-
 export async function saveExpense(): Promise<void> {
   const session = currentSession();
   if (get().saving || !get().formOpen || !session) return;
@@ -147,14 +140,14 @@ export async function saveExpense(): Promise<void> {
   set({ saving: true });
   try {
     const answer = await expenseDeps.createExpense(session, entry, expenseKey.keyFor(entry));
-    const refusal = refused(answer);
-    if (refusal) throw refusal;
+    const refused = refusal(answer, T.SAVE_FAILED, refusedWhenFalseOrError);
+    if (refused) throw refused;
     expenseKey.drop();
     set({ formOpen: false });
     showToast(T.SAVED);
     if (useChromeStore.getState().panel === "expenses") void loadExpenses();
   } catch (failure) {
-    showToast(failureMessage(failure, T.SAVE_FAILED));
+    showToast(failureText(failure, T.SAVE_FAILED, { hostText: false }));
   } finally {
     set({ saving: false });
   }
@@ -183,7 +176,7 @@ export async function loadExpenses(): Promise<void> {
     if (!ticket.isCurrent()) return;
     set({ rows: answer.items, totalAmount: answer.totalAmount });
   } catch (failure) {
-    if (ticket.isCurrent()) showToast(failureMessage(failure, T.LIST_FAILED));
+    if (ticket.isCurrent()) showToast(failureText(failure, T.LIST_FAILED, { hostText: false }));
   } finally {
     if (ticket.isCurrent()) set({ loading: false });
   }
@@ -197,7 +190,11 @@ export async function toggleExpensesPanel(): Promise<void> {
   try {
     await expenseDeps.openPanel();
   } catch (failure) {
-    showToast(failureWithPrefix(failure, T.WINDOW_FAILED_PREFIX, T.WINDOW_FAILED_PREFIX));
+    showToast(
+      failureText(failure, T.WINDOW_FAILED_PREFIX, {
+        prefix: T.WINDOW_FAILED_PREFIX,
+      }),
+    );
     return;
   }
   if (useChromeStore.getState().panel === "expenses") await loadExpenses();

@@ -1,5 +1,4 @@
 import { create } from "zustand";
-import { bodyMessage } from "../../core/api/apiError";
 import { refusedWhenFalseOrError } from "../../core/api/envelope";
 import { getDesktopProducts, setProductFeatured } from "../../core/api/products";
 import type { Session } from "../../core/api";
@@ -10,7 +9,6 @@ import { useConfigStore } from "../../core/state/config";
 import { currentSession, stillCurrent } from "../../core/state/currentSession";
 import { loadCatalog, saveCatalog } from "../../core/store/localStore";
 import { hostKey } from "../../core/store/scopes";
-import { failureMessage } from "../../core/texts";
 import { CATALOG_SEARCH_SELECTOR, productSearchField } from "../search/state/focus";
 import { IncrementalFilter } from "./catalogueFilter";
 import { prepareCatalog, prepareEntry, type CatalogEntry } from "./catalogueModel";
@@ -23,6 +21,7 @@ import {
   FEATURED_ADDED_SUFFIX,
   FEATURED_STOPPED_SUFFIX,
 } from "./texts";
+import { answerText, failureText } from "../../core/api/failure";
 
 export interface ContextMenu {
   entry: CatalogEntry;
@@ -230,7 +229,7 @@ export async function loadCatalogue(
     replaceEntries(prepareCatalog(Array.isArray(fresh) ? fresh : []));
     writeCache(session.host, warehouseId, deps);
   } catch (failure) {
-    if (current()) showToast(failureMessage(failure, CATALOG_LOAD_FAILED));
+    if (current()) showToast(failureText(failure, CATALOG_LOAD_FAILED, { hostText: false }));
   } finally {
     if (mine === loadCounter) useCatalogue.setState({ loading: false });
   }
@@ -301,7 +300,7 @@ export async function toggleFeatured(
   const name = productDisplayName(entry.row);
   try {
     const answer = await deps.setProductFeatured(session, entry.row.id as string, featured);
-    if (refusedWhenFalseOrError(answer)) throw new Error(bodyMessage(answer) ?? FEATURE_REFUSED);
+    if (refusedWhenFalseOrError(answer)) throw new Error(answerText(answer) ?? FEATURE_REFUSED);
     if (!stillCurrent(session)) return;
     // Every unit's card of the product carries the flag.
     const id = String(entry.row.id);
@@ -317,6 +316,6 @@ export async function toggleFeatured(
     if (warehouseId && whole) writeCache(session.host, warehouseId, deps);
     showToast(`${name}${featured ? FEATURED_ADDED_SUFFIX : FEATURED_STOPPED_SUFFIX}`);
   } catch (failure) {
-    showToast(failureMessage(failure, FEATURE_FAILED));
+    showToast(failureText(failure, FEATURE_FAILED, { hostText: false }));
   }
 }

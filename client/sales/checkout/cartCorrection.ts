@@ -3,7 +3,7 @@ import { useWorkStore } from "../../core/state/work";
 import { lineStatus, stockRowFor } from "../cart/model/cartModel";
 import { checkCartStockFacts, type StockCheckOutcome } from "../cart/model/stockCheck";
 import { useCheckout } from "./checkoutState";
-import { failureText } from "./failure";
+import { failureText } from "../../core/api/failure";
 
 /** The correction's report for the updated lines. */
 export function correctionMessage(notFound: number, danger: number, warning: number): string {

@@ -19,13 +19,13 @@ import {
   closePayment,
   useCheckout,
 } from "./checkoutState";
-import { failureText, refusalText, unlessRefused } from "./failure";
 import { rememberSentForm, saleKey } from "./pendingSale";
 import { isMutationMissing, needsMutationCheck, remainingOf } from "./paymentModel";
 import { resetToDefaultCustomer } from "../customers/defaultCustomer";
 import { isValidPhone, normalizePhone } from "../customers/phone";
 import { printSale, salePrinter } from "./printSale";
 import { buildSaleSubmission, resolveBiller } from "./saleBuilder";
+import { failureText, refusalText, unlessRefused } from "../../core/api/failure";
 
 export const checkoutDeps = {
   submitSale: (session: Session, sale: SaleSubmission) => submitSale(session, sale),
@@ -217,7 +217,7 @@ export async function submitCheckout(): Promise<void> {
       return;
     }
     if (answer.success !== true) {
-      toast(refusalText(answer, "Penjualan gagal disimpan."));
+      toast(refusalText(answer, "Penjualan gagal disimpan.", true));
       return;
     }
     const printer = checkoutDeps.salePrinter();

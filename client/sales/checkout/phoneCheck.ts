@@ -4,9 +4,9 @@ import { useWorkStore } from "../../core/state/work";
 import { readText } from "../../core/records/read";
 import { checkoutDeps } from "./checkoutActions";
 import { cartTotal, chosenCustomer, useCheckout } from "./checkoutState";
-import { failureText } from "./failure";
 import { remainingOf } from "./paymentModel";
 import { normalizePhone } from "../customers/phone";
+import { failureText } from "../../core/api/failure";
 
 export const PHONE_CHECK_DELAY_MS = 400;
 

@@ -1,5 +1,4 @@
 import { create } from "zustand";
-import { bodyMessage } from "../../core/api/apiError";
 import { createCustomer, getCustomerFormConfig } from "../../core/api/customers";
 import type { Session } from "../../core/api";
 import { asRecord, isRecord, type Answer } from "../../core/api/envelope";
@@ -8,7 +7,6 @@ import { KeptKey } from "../../core/api/keptKey";
 import { showToast } from "../../core/state/chrome";
 import { currentSession, stillCurrent } from "../../core/state/currentSession";
 import { useWorkStore } from "../../core/state/work";
-import { failureMessage } from "../../core/texts";
 import { clearCustomerSearch } from "./customerSearch";
 import { isValidPhone, normalizePhone } from "./phone";
 import {
@@ -18,6 +16,8 @@ import {
   CUSTOMER_PHONE_RULE,
   CUSTOMER_REQUIRED,
 } from "./texts";
+import { answerText } from "../../core/api/failure";
+import { failureText } from "../../core/api/failure";
 
 /** The form's fields in the order they are shown and sent, all text. */
 export const FORM_FIELDS = [
@@ -112,7 +112,8 @@ export function openCustomerForm(deps: CustomerFormDeps = customerFormDeps): voi
       useCustomerForm.setState({ config, fields: { ...fields, ...groupDefaults(config) } });
     },
     (failure: unknown) => {
-      if (stillCurrent(session)) showToast(failureMessage(failure, CUSTOMER_FORM_CONFIG_FAILED));
+      if (stillCurrent(session))
+        showToast(failureText(failure, CUSTOMER_FORM_CONFIG_FAILED, { hostText: false }));
     },
   );
 }
@@ -162,7 +163,7 @@ export async function saveCustomerForm(deps: CustomerFormDeps = customerFormDeps
   useCustomerForm.setState({ saving: true, error: "" });
   try {
     const answer = await deps.createCustomer(session, record, key);
-    if (answer.success !== true) throw new Error(bodyMessage(answer) ?? CUSTOMER_CREATE_FAILED);
+    if (answer.success !== true) throw new Error(answerText(answer) ?? CUSTOMER_CREATE_FAILED);
     createKey.drop();
     if (!stillCurrent(session)) return;
     useWorkStore.getState().setCustomer(createdCustomer(answer, fields));
@@ -171,7 +172,9 @@ export async function saveCustomerForm(deps: CustomerFormDeps = customerFormDeps
     showToast(CUSTOMER_CREATED);
   } catch (failure) {
     if (stillCurrent(session)) {
-      useCustomerForm.setState({ error: failureMessage(failure, CUSTOMER_CREATE_FAILED) });
+      useCustomerForm.setState({
+        error: failureText(failure, CUSTOMER_CREATE_FAILED, { hostText: false }),
+      });
     }
   } finally {
     useCustomerForm.setState({ saving: false });

@@ -7,8 +7,8 @@ import { showToast } from "../../core/state/chrome";
 import { currentSession } from "../../core/state/currentSession";
 import { useWorkStore } from "../../core/state/work";
 import { returnFocus } from "../../core/ui/dialogs/stack";
-import { failureMessage } from "../../core/texts";
 import { CUSTOMER_SEARCH_FAILED } from "./texts";
+import { failureText } from "../../core/api/failure";
 
 export const CUSTOMER_SEARCH_DELAY_MS = 180;
 export const CUSTOMER_SEARCH_SELECTOR = 'input[name="customer-search"]';
@@ -50,7 +50,8 @@ export function createCustomerSearch(deps: CustomerSearchDeps = customerSearchDe
     },
     onResult: (answer) =>
       useCustomerSearch.setState({ results: decodeCustomers(answer).slice(0, 7), highlight: 0 }),
-    onError: (failure) => showToast(failureMessage(failure, CUSTOMER_SEARCH_FAILED)),
+    onError: (failure) =>
+      showToast(failureText(failure, CUSTOMER_SEARCH_FAILED, { hostText: false })),
     onClear: clearResults,
   });
   return {

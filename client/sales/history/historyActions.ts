@@ -15,7 +15,6 @@ import { showToast, useChromeStore } from "../../core/state/chrome";
 import { useConfigStore } from "../../core/state/config";
 import { currentSession, stillCurrent } from "../../core/state/currentSession";
 import { printSale, salePrinter } from "../checkout/printSale";
-import { failureText } from "../checkout/failure";
 import { productSearchField } from "../search/state/focus";
 import { anyPrinting, focusSalesSearch, useHistory } from "./historyState";
 import { appendUnique, mayHaveMore, type SalesFilter } from "./salesModel";
@@ -27,6 +26,7 @@ import {
   PROOF_DEFAULT_NAME,
   PROOF_FAILED,
 } from "./texts";
+import { failureText } from "../../core/api/failure";
 
 export const historyDeps = {
   listSales,

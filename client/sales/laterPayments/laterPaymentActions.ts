@@ -9,7 +9,6 @@ import { isCashMethod } from "../../core/records/payment";
 import { readRecord, readText } from "../../core/records/read";
 import { showToast } from "../../core/state/chrome";
 import { currentSession } from "../../core/state/currentSession";
-import { failureText, unlessRefused } from "../checkout/failure";
 import { KeptKey } from "../../core/api/keptKey";
 import {
   allocate,
@@ -44,6 +43,7 @@ import {
   SAVED,
   TWO_SALES_REQUIRED,
 } from "./texts";
+import { failureText, refusalText, unlessRefused } from "../../core/api/failure";
 
 export const laterPaymentDeps = {
   getSalePaymentForm,
@@ -337,7 +337,7 @@ export async function saveSalePayment(): Promise<void> {
       return;
     }
     if (answer.success !== true) {
-      showToast(readText(answer.message) || readText(answer.error) || SAVE_FAILED);
+      showToast(refusalText(answer, SAVE_FAILED));
       return;
     }
     paymentKey.drop();

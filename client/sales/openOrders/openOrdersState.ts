@@ -20,7 +20,6 @@ import { currentSession } from "../../core/state/currentSession";
 import { useWorkStore } from "../../core/state/work";
 import { setActiveLine } from "../cart/model/cartState";
 import { useCheckout } from "../checkout/checkoutState";
-import { failureText, refusalText } from "../checkout/failure";
 import { KeptKey } from "../../core/api/keptKey";
 import { saleLines } from "../checkout/saleBuilder";
 import {
@@ -28,6 +27,7 @@ import {
   loadedOpenOrderId,
   setLoadedOpenOrder,
 } from "../cart/model/openOrderLink";
+import { failureText, refusalText } from "../../core/api/failure";
 
 export const HOLD_LAYER = "hold-confirm";
 export const OPEN_ORDERS_LAYER = "open-orders";
@@ -116,7 +116,7 @@ export async function holdCart(): Promise<void> {
       return;
     }
     if (answer.success !== true) {
-      showToast(refusalText(answer, "Gagal menyimpan hold."));
+      showToast(refusalText(answer, "Gagal menyimpan hold.", true));
       return;
     }
     holdKey.drop();
@@ -274,9 +274,7 @@ export async function confirmDeleteOpenOrder(): Promise<void> {
   try {
     const answer = readRecord(await openOrderDeps.deleteOpenOrder(session, id));
     if (answer.success === false) {
-      showToast(
-        readText(answer.message) || readText(answer.error) || "Gagal menghapus Open Order.",
-      );
+      showToast(refusalText(answer, "Gagal menghapus Open Order."));
       return;
     }
     useOpenOrders.setState((state) => ({

@@ -6,6 +6,7 @@ import {
   CAMERA_NONE_FOUND,
   CAMERAS_FOUND_SUFFIX,
 } from "./texts";
+import { failureText } from "../../core/api/failure";
 
 export interface CameraChoice {
   deviceId: string;
@@ -33,12 +34,6 @@ export function cameraChoices(devices: readonly MediaDeviceInfo[]): CameraChoice
       deviceId: device.deviceId,
       label: device.label || `${CAMERA_LABEL_PREFIX}${index + 1}`,
     }));
-}
-
-function failureText(failure: unknown): string {
-  const message =
-    failure instanceof Error ? failure.message : typeof failure === "string" ? failure : "";
-  return message ? `${CAMERA_LIST_FAILED_PREFIX}${message}` : CAMERA_LIST_FAILED;
 }
 
 /**
@@ -71,6 +66,10 @@ export async function listCameras(
       message: prompt ? `${cameras.length}${CAMERAS_FOUND_SUFFIX}` : "",
     };
   } catch (failure) {
-    return none(failureText(failure));
+    return none(
+      failureText(failure, CAMERA_LIST_FAILED, {
+        prefix: CAMERA_LIST_FAILED_PREFIX,
+      }),
+    );
   }
 }

@@ -8,7 +8,6 @@ import { useConfigStore } from "../../core/state/config";
 import { currentSession } from "../../core/state/currentSession";
 import { useSessionStore } from "../../core/state/session";
 import { useWorkStore } from "../../core/state/work";
-import { failureMessage } from "../../core/texts";
 import { SEARCH_FAILED, scanNotSingle } from "../ui/texts";
 import { productWithCode } from "../catalogue/catalogueModel";
 import { useCatalogue } from "../catalogue/catalogueState";
@@ -21,6 +20,7 @@ import {
 import { markPick } from "./pick/marks";
 import { clearResults, useProductSearch } from "./state/searchState";
 import { WEDGE_EARLY_MS, wedgeBurst } from "./wedgeBurst";
+import { failureText } from "../../core/api/failure";
 
 export const SEARCH_DELAY_MS = 100;
 
@@ -110,7 +110,7 @@ export function createProductSearch(deps: ProductSearchDeps = productSearchDeps)
       }
       useProductSearch.setState({ results: rows, highlight: 0 });
     },
-    onError: (failure) => showToast(failureMessage(failure, SEARCH_FAILED)),
+    onError: (failure) => showToast(failureText(failure, SEARCH_FAILED, { hostText: false })),
     onClear: clearResults,
   });
 
@@ -140,7 +140,7 @@ export function createProductSearch(deps: ProductSearchDeps = productSearchDeps)
       },
       (failure: unknown) => {
         if (!ticket.isCurrent()) return;
-        showEndedCode(code, [], failureMessage(failure, SEARCH_FAILED));
+        showEndedCode(code, [], failureText(failure, SEARCH_FAILED, { hostText: false }));
       },
     );
   }

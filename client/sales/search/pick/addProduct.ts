@@ -12,7 +12,6 @@ import { showToast } from "../../../core/state/chrome";
 import { useConfigStore } from "../../../core/state/config";
 import { currentSession } from "../../../core/state/currentSession";
 import { useWorkStore } from "../../../core/state/work";
-import { failureMessage } from "../../../core/texts";
 import { lineStatus } from "../../cart/model/cartModel";
 import { addCartLine } from "../../cart/model/cartState";
 import { openLineEditor } from "../../editor/editorState";
@@ -27,6 +26,7 @@ import { buildCartLine } from "./buildLine";
 import { focusAfterPick, productSearchField } from "../state/focus";
 import { markPick } from "./marks";
 import { clearResults, resultsOpen, useProductSearch, type PickOrigin } from "../state/searchState";
+import { failureText } from "../../../core/api/failure";
 
 type OptionalId = Id | null | undefined;
 
@@ -193,7 +193,7 @@ export async function addProductToCart(
       answers = await requests;
     } catch (failure) {
       clearSearch(options);
-      showToast(failureMessage(failure, PRODUCT_DETAIL_FAILED));
+      showToast(failureText(failure, PRODUCT_DETAIL_FAILED, { hostText: false }));
       return;
     }
     markPick("ruvel-product-requests-answered");
