@@ -1,17 +1,17 @@
 import { describe, expect, it } from "vitest";
+import { decodeRegisterSummary, nonCashSales } from "../core/records/register";
 import {
   cashCalcRows,
   cashDifference,
   closeFormFrom,
   countedAmount,
   findCashMethod,
-  nonCashSales,
   panelNonCash,
   retainMethods,
   rupiah,
 } from "./registerModel";
 
-const summary = {
+const raw = {
   has_open_register: true,
   opening_cash: "100000",
   cash_calc: { expected_total_cash: "150000.4" },
@@ -29,13 +29,16 @@ const summary = {
     total: { paid: 150000 },
   },
 };
+const summary = decodeRegisterSummary(raw);
 
 describe("register figures", () => {
   it("adds up the seven non-cash methods only; the panel card is total minus cash", () => {
     expect(nonCashSales(summary)).toBeCloseTo(70000.6);
     expect(panelNonCash(summary)).toBe(90000);
-    expect(panelNonCash({ sales: { total: { paid: 10 }, cash: { paid: 50 } } })).toBe(0);
-    expect(nonCashSales({})).toBe(0);
+    expect(
+      panelNonCash(decodeRegisterSummary({ sales: { total: { paid: 10 }, cash: { paid: 50 } } })),
+    ).toBe(0);
+    expect(nonCashSales(decodeRegisterSummary({}))).toBe(0);
   });
 
   it.each([
@@ -51,7 +54,7 @@ describe("register figures", () => {
 
   it("takes the difference as counted minus expected", () => {
     expect(cashDifference(100000, summary)).toBeCloseTo(-50000.4);
-    expect(cashDifference(0, {})).toBe(0);
+    expect(cashDifference(0, decodeRegisterSummary({}))).toBe(0);
   });
 
   it("starts the close form from the expected cash, cheque and card sales, rounded", () => {
@@ -74,14 +77,14 @@ describe("register figures", () => {
       withdrawals: "Tarik tunai",
     };
     const rows = cashCalcRows(
-      {
-        ...summary,
+      decodeRegisterSummary({
+        ...raw,
         cash_refunds: "5000",
         cash_calc: { customer_refund_returns: -3000 },
         expenses: 12000,
         purchase_cash_payments: "-7500",
         special_cash: { tarik_tunai: { qty: 20000 } },
-      },
+      }),
       labels,
     );
     expect(rows).toEqual([

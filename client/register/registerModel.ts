@@ -1,43 +1,24 @@
 import { formatRupiah } from "../core/format/rupiah";
-import { readNumber, readRecord, readText } from "../core/records/read";
+import {
+  decodeRegisterMethods,
+  type RegisterMethodRow,
+  type RegisterSummary,
+} from "../core/records/register";
+import type { CountedAmounts } from "../receipts/summary/summaryFigures";
 
-// The register's figures as the screens and the close form read them. The
-// summary is the backend's answer as it came: numbers may be text, anything
-// missing counts 0.
+// The register's figures as the screens and the close form read them, from
+// the decoded summary.
 
-export type RegisterSummary = Record<string, unknown>;
+/** Only a summary that says so is an open register; none is not. */
+export const isOpen = (summary: RegisterSummary | null): boolean =>
+  summary?.has_open_register === true;
 
-/** The value at a dotted path ("cash_calc.expected_total_cash"), or undefined. */
-export function pick(record: unknown, path: string): unknown {
-  let value: unknown = record;
-  for (const part of path.split(".")) value = readRecord(value)[part];
-  return value;
-}
-
-export const figure = (summary: unknown, path: string): number => readNumber(pick(summary, path));
-
-export const isOpen = (summary: unknown): boolean => readRecord(summary).has_open_register === true;
-
-export const expectedCash = (summary: unknown) => figure(summary, "cash_calc.expected_total_cash");
-
-export const NON_CASH_METHODS = [
-  "cc",
-  "cheque",
-  "gift_card",
-  "ppp",
-  "stripe",
-  "other",
-  "authorize",
-] as const;
-
-/** Sales paid by the seven non-cash methods; a method outside them counts nowhere here. */
-export function nonCashSales(summary: unknown): number {
-  return NON_CASH_METHODS.reduce((sum, method) => sum + figure(summary, `sales.${method}.paid`), 0);
-}
+export const expectedCash = (summary: RegisterSummary | null): number =>
+  summary?.expected_total_cash ?? 0;
 
 /** The panel's "Non-Tunai" card: all sales minus cash, never below 0. */
-export function panelNonCash(summary: unknown): number {
-  return Math.max(0, figure(summary, "sales.total.paid") - figure(summary, "sales.cash.paid"));
+export function panelNonCash(summary: RegisterSummary): number {
+  return Math.max(0, summary.sales_paid.total - summary.sales_paid.cash);
 }
 
 export interface CashRow {
@@ -48,7 +29,7 @@ export interface CashRow {
 
 /** "Perhitungan Kas": what went into and out of the drawer, deductions always negative. */
 export function cashCalcRows(
-  summary: unknown,
+  summary: RegisterSummary,
   labels: {
     opening: string;
     cashSales: string;
@@ -59,15 +40,15 @@ export function cashCalcRows(
     withdrawals: string;
   },
 ): CashRow[] {
-  const out = (path: string) => -Math.abs(figure(summary, path));
+  const out = (value: number) => -Math.abs(value);
   return [
-    { label: labels.opening, value: figure(summary, "opening_cash") },
-    { label: labels.cashSales, value: figure(summary, "sales.cash.paid"), positive: true },
-    { label: labels.refunds, value: out("cash_refunds") },
-    { label: labels.returns, value: out("cash_calc.customer_refund_returns") },
-    { label: labels.expenses, value: out("expenses") },
-    { label: labels.purchases, value: out("purchase_cash_payments") },
-    { label: labels.withdrawals, value: out("special_cash.tarik_tunai.qty") },
+    { label: labels.opening, value: summary.opening_cash },
+    { label: labels.cashSales, value: summary.sales_paid.cash, positive: true },
+    { label: labels.refunds, value: out(summary.cash_refunds) },
+    { label: labels.returns, value: out(summary.customer_refund_returns) },
+    { label: labels.expenses, value: out(summary.expenses) },
+    { label: labels.purchases, value: out(summary.purchase_cash_payments) },
+    { label: labels.withdrawals, value: out(summary.tarik_tunai) },
   ];
 }
 
@@ -103,21 +84,14 @@ export interface CloseForm {
 }
 
 /** The close form starts from the figures the backend expects. */
-export function closeFormFrom(summary: unknown): CloseForm {
-  const whole = (path: string) => String(Math.round(figure(summary, path)));
+export function closeFormFrom(summary: RegisterSummary): CloseForm {
+  const whole = (value: number) => String(Math.round(value));
   return {
-    cash: whole("cash_calc.expected_total_cash"),
-    transfer: whole("sales.cheque.paid"),
-    card: whole("sales.cc.paid"),
+    cash: whole(summary.expected_total_cash),
+    transfer: whole(summary.sales_paid.cheque),
+    card: whole(summary.sales_paid.cc),
     note: "",
   };
-}
-
-export interface CountedAmounts {
-  cash: number;
-  transfer: number;
-  cc: number;
-  note: string;
 }
 
 export function countedFrom(form: CloseForm): CountedAmounts {
@@ -130,38 +104,18 @@ export function countedFrom(form: CloseForm): CountedAmounts {
 }
 
 /** Counted cash minus what the system expects; negative is short. */
-export const cashDifference = (counted: number, summary: unknown): number =>
+export const cashDifference = (counted: number, summary: RegisterSummary | null): number =>
   counted - expectedCash(summary);
 
-export interface PaymentMethodRow {
-  code: string;
-  name: string;
-  activityCount: number;
-  paid: number;
-  amount: number;
-}
-
-export function readMethod(row: unknown): PaymentMethodRow {
-  const record = readRecord(row);
-  const paid = readNumber(record.paid);
-  const display = record.display_amount;
-  const shown = display === undefined || display === null || display === "" ? paid : display;
-  return {
-    code: readText(record.code).trim(),
-    name: readText(record.name),
-    activityCount: readNumber(record.activity_count),
-    paid,
-    amount: readNumber(shown, paid),
-  };
-}
-
 /** Only methods that were used in this shift, in the order received. */
-export function retainMethods(rows: readonly unknown[]): PaymentMethodRow[] {
-  return rows.map(readMethod).filter((method) => method.activityCount > 0 || method.paid !== 0);
+export function retainMethods(rows: readonly unknown[]): RegisterMethodRow[] {
+  return decodeRegisterMethods(rows).filter(
+    (method) => method.activityCount > 0 || method.paid !== 0,
+  );
 }
 
 /** The first cash method by code, or by name when it has no code. */
-export function findCashMethod(methods: readonly PaymentMethodRow[]): PaymentMethodRow | null {
+export function findCashMethod(methods: readonly RegisterMethodRow[]): RegisterMethodRow | null {
   return (
     methods.find((method) => {
       const key = (method.code !== "" ? method.code : method.name).trim().toLowerCase();

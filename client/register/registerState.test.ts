@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { closeRegister } from "../core/api";
 import { freshToken, installFakeHost, removeFakeHost } from "../core/testing/fakeHost";
+import { decodeRegisterSummary } from "../core/records/register";
 import { useChromeStore } from "../core/state/chrome";
 import { useSessionStore } from "../core/state/session";
 import { printRegisterSummary } from "../receipts/summary/printRegisterSummary";
@@ -146,7 +147,9 @@ describe("opening", () => {
 });
 
 describe("adding cash", () => {
-  beforeEach(() => useRegister.setState({ summary: openSummary(), addCashOpen: true }));
+  beforeEach(() =>
+    useRegister.setState({ summary: decodeRegisterSummary(openSummary()), addCashOpen: true }),
+  );
 
   it("refuses 0 without a request", async () => {
     setAddCashField("amount", "0");
@@ -178,7 +181,7 @@ describe("adding cash", () => {
       addCashOpen: false,
       addCashForm: { amount: "", note: "" },
     });
-    expect(useRegister.getState().summary).toMatchObject(openSummary(250000));
+    expect(useRegister.getState().summary).toEqual(decodeRegisterSummary(openSummary(250000)));
     expect(calls.cashHistory).toHaveLength(0);
     expect(toast()).toBe("Uang kasir Rp100.000 berhasil ditambahkan.");
     // The next addition is a new booking.
@@ -188,7 +191,7 @@ describe("adding cash", () => {
 
 describe("closing", () => {
   beforeEach(async () => {
-    useRegister.setState({ summary: openSummary(100000) });
+    useRegister.setState({ summary: decodeRegisterSummary(openSummary(100000)) });
     summaries = [openSummary(150000), closedSummary];
     await startCloseRegister();
   });
@@ -214,7 +217,7 @@ describe("closing", () => {
       userId: "4",
     });
     expect(calls.print[0].slice(1)).toEqual([
-      openSummary(150000),
+      decodeRegisterSummary(openSummary(150000)),
       { cash: 100000, transfer: 20000, cc: 0, note: "kurang" },
       "58",
     ]);

@@ -8,17 +8,27 @@ import {
   getRegisterSummary,
   getRegisterTransactions,
   openRegister,
-  type Answer,
   type Session,
 } from "../core/api";
 import { KEY_PREFIX } from "../core/api/idempotency";
 import { closePanel, openPanel } from "../core/frame/windowChrome";
-import { readText } from "../core/records/read";
+import {
+  decodeRegisterCashRows,
+  decodeRegisterPaymentRows,
+  decodeRegisterSummary,
+  decodeRegisterTransactionRows,
+  type RegisterCashRow,
+  type RegisterMethodRow,
+  type RegisterPaymentRow,
+  type RegisterSummary,
+  type RegisterTransactionRow,
+} from "../core/records/register";
 import { showToast, useChromeStore } from "../core/state/chrome";
 import { currentSession, stillCurrent } from "../core/state/currentSession";
 import { returnFocus } from "../core/ui/dialogs/stack";
 import { salePrinter, usePrinterState } from "../receipts";
 import { printRegisterSummary } from "../receipts/summary/printRegisterSummary";
+import type { CountedAmounts } from "../receipts/summary/summaryFigures";
 import { KeptKey } from "../core/api/keptKey";
 import {
   closeFormFrom,
@@ -29,9 +39,6 @@ import {
   retainMethods,
   rupiah,
   type CloseForm,
-  type CountedAmounts,
-  type PaymentMethodRow,
-  type RegisterSummary,
 } from "./registerModel";
 import * as T from "./texts";
 import { failureText, refusal } from "../core/api/failure";
@@ -43,11 +50,11 @@ export interface RegisterState {
   /** One flag for open, add cash and close. */
   busy: boolean;
   panelLoading: boolean;
-  methods: PaymentMethodRow[];
-  cashHistory: Answer[];
-  transactions: Answer[];
+  methods: RegisterMethodRow[];
+  cashHistory: RegisterCashRow[];
+  transactions: RegisterTransactionRow[];
   expanded: string[];
-  histories: Record<string, Answer[]>;
+  histories: Record<string, RegisterPaymentRow[]>;
   historyErrors: Record<string, string>;
   loadingCode: string;
   openForm: { cash: string; note: string };
@@ -109,6 +116,11 @@ export const addCashKey = new KeptKey(KEY_PREFIX.registerAddCash, { session: "ke
 export const closeKey = new KeptKey(KEY_PREFIX.registerClose, { session: "keepOnReauth" });
 
 const set = (partial: Partial<RegisterState>) => useRegister.setState(partial);
+
+/** The backend's figures now, decoded. */
+async function readSummary(session: Session): Promise<RegisterSummary> {
+  return decodeRegisterSummary(await registerDeps.getRegisterSummary(session));
+}
 const get = () => useRegister.getState();
 
 let checkCounter = 0;
@@ -119,7 +131,7 @@ export async function checkOpenRegister(): Promise<void> {
   if (!session) return;
   const mine = ++checkCounter;
   try {
-    const summary = await registerDeps.getRegisterSummary(session);
+    const summary = await readSummary(session);
     if (mine !== checkCounter || !stillCurrent(session)) return;
     set({ summary, required: !isOpen(summary) });
   } catch (failure) {
@@ -139,7 +151,7 @@ export function forgetRegister(): void {
 /** Reads the summary; null when the read fails. */
 async function summaryOrNull(session: Session): Promise<RegisterSummary | null> {
   try {
-    return await registerDeps.getRegisterSummary(session);
+    return await readSummary(session);
   } catch {
     return null;
   }
@@ -169,7 +181,7 @@ export async function confirmOpenRegister(): Promise<void> {
     // "already open", is an open register all the same.
     let summary: RegisterSummary | null = null;
     try {
-      summary = await registerDeps.getRegisterSummary(session);
+      summary = await readSummary(session);
     } catch (error) {
       failure ??= error;
     }
@@ -213,15 +225,20 @@ export async function loadRegisterPanel(): Promise<void> {
   const mine = ++panelCounter;
   set({ panelLoading: true, expanded: [], histories: {}, historyErrors: {}, loadingCode: "" });
   try {
-    const [summary, methodRows, cashHistory, transactions] = await Promise.all([
-      registerDeps.getRegisterSummary(session),
+    const [summary, methodRows, cashRows, transactionRows] = await Promise.all([
+      readSummary(session),
       registerDeps.getRegisterPaymentMethods(session),
       registerDeps.getRegisterCashHistory(session),
       registerDeps.getRegisterTransactions(session),
     ]);
     if (mine !== panelCounter || !stillCurrent(session)) return;
     const methods = retainMethods(methodRows);
-    set({ summary, methods, cashHistory, transactions });
+    set({
+      summary,
+      methods,
+      cashHistory: decodeRegisterCashRows(cashRows),
+      transactions: decodeRegisterTransactionRows(transactionRows),
+    });
     const cash = findCashMethod(methods);
     if (cash && cash.code !== "") void toggleMethodHistory(cash.code);
   } catch (failure) {
@@ -247,7 +264,9 @@ export async function toggleMethodHistory(code: string): Promise<void> {
   set({ loadingCode: code, historyErrors: errors });
   const generation = panelCounter;
   try {
-    const rows = await registerDeps.getRegisterPaymentHistory(session, code);
+    const rows = decodeRegisterPaymentRows(
+      await registerDeps.getRegisterPaymentHistory(session, code),
+    );
     // An answer for a code no longer loading still keeps its rows, but never
     // into a panel that has been reloaded since.
     if (generation === panelCounter) set({ histories: { ...get().histories, [code]: rows } });
@@ -295,7 +314,7 @@ export async function confirmAddCash(): Promise<void> {
     const refused = refusal(answer, T.ADD_CASH_FAILED);
     if (refused) throw refused;
     // Only the cards follow; the cash history waits for the next panel load.
-    const summary = await registerDeps.getRegisterSummary(session);
+    const summary = await readSummary(session);
     addCashKey.drop();
     if (!stillCurrent(session)) return;
     set({ summary, addCashOpen: false, addCashForm: { amount: "", note: "" } });
@@ -315,7 +334,7 @@ export async function startCloseRegister(): Promise<void> {
   try {
     let summary: RegisterSummary;
     try {
-      summary = await registerDeps.getRegisterSummary(session);
+      summary = await readSummary(session);
     } catch (failure) {
       showToast(failureText(failure, T.PANEL_LOAD_FAILED, { hostText: false }));
       return;
@@ -355,7 +374,7 @@ export async function confirmCloseRegister(): Promise<void> {
       transfer: counted.transfer,
       card: counted.cc,
       note: counted.note,
-      userId: readText(before.user_id),
+      userId: before.user_id,
     };
     let failure: unknown = null;
     try {

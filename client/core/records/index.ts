@@ -6,5 +6,6 @@ export * from "./payment";
 export * from "./printData";
 export * from "./product";
 export * from "./read";
+export * from "./register";
 export * from "./saleDetail";
 export * from "./saleList";

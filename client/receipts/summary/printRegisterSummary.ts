@@ -1,4 +1,5 @@
 import { invoke, isDesktopHost } from "../../core/bridge";
+import type { RegisterSummary } from "../../core/records/register";
 import { printImage, renderInFrame, TimeLimitError, withTimeout } from "../image";
 import { buildSummaryBlock, summaryCss } from "./summaryBlock";
 import { receiptPixelWidth } from "../model/paper";
@@ -72,7 +73,7 @@ export const summaryPrintDeps: SummaryPrintDeps = {
  */
 export async function printRegisterSummary(
   printer: string,
-  summary: unknown,
+  summary: RegisterSummary,
   counted: CountedAmounts,
   paper: string,
   deps: SummaryPrintDeps = summaryPrintDeps,

@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { decodeRegisterSummary } from "../../core/records/register";
 import { installFakeDesktop } from "../../core/testing/fakeDesktop";
 import { buildSummaryBlock, summaryCss } from "./summaryBlock";
 import {
@@ -17,7 +18,7 @@ vi.mock("../image", async (load) => ({
   renderInFrame: () => new Promise(() => {}),
 }));
 
-const summary = {
+const raw = {
   register_open_time: "2026-12-14 08:00:00",
   opening_cash: 100000,
   cash_calc: { expected_total_cash: 150000 },
@@ -30,6 +31,7 @@ const summary = {
   expenses: 0,
   special_cash: { tarik_tunai: { qty: "0" } },
 };
+const summary = decodeRegisterSummary(raw);
 const counted = (cash: number, note = ""): CountedAmounts => ({
   cash,
   transfer: 20000,
@@ -64,7 +66,10 @@ describe("the text summary", () => {
 
 describe("the image summary", () => {
   const block = (amounts: CountedAmounts, extra = {}) =>
-    buildSummaryBlock(document, summaryFigures({ ...summary, ...extra }, amounts));
+    buildSummaryBlock(
+      document,
+      summaryFigures(decodeRegisterSummary({ ...raw, ...extra }), amounts),
+    );
   const pair = (root: HTMLElement, label: string) =>
     [...root.querySelectorAll(".pair")].find((row) => row.firstChild?.textContent === label);
 

@@ -1,4 +1,4 @@
-import { readNumber, readRecord, readText } from "../../core/records/read";
+import { nonCashSales, type RegisterSummary } from "../../core/records/register";
 
 // What the close summary prints, read from the register figures the backend
 // reported before the close and the amounts the cashier counted.
@@ -9,16 +9,6 @@ export interface CountedAmounts {
   cc: number;
   note: string;
 }
-
-const NON_CASH = ["cc", "cheque", "gift_card", "ppp", "stripe", "other", "authorize"] as const;
-
-function at(record: unknown, path: string): unknown {
-  let value: unknown = record;
-  for (const part of path.split(".")) value = readRecord(value)[part];
-  return value;
-}
-
-const num = (summary: unknown, path: string) => readNumber(at(summary, path));
 
 export interface SummaryFigures {
   openTime: string;
@@ -36,19 +26,19 @@ export interface SummaryFigures {
   difference: number;
 }
 
-export function summaryFigures(summary: unknown, counted: CountedAmounts): SummaryFigures {
-  const expectedCash = num(summary, "cash_calc.expected_total_cash");
+export function summaryFigures(summary: RegisterSummary, counted: CountedAmounts): SummaryFigures {
+  const expectedCash = summary.expected_total_cash;
   return {
-    openTime: readText(at(summary, "register_open_time")),
-    closeTime: readText(at(summary, "register_close_time")),
-    openingCash: num(summary, "opening_cash"),
-    cashSales: num(summary, "sales.cash.paid"),
-    nonCashSales: NON_CASH.reduce((sum, method) => sum + num(summary, `sales.${method}.paid`), 0),
-    totalSales: num(summary, "sales.total.paid"),
-    expenses: num(summary, "expenses"),
-    purchases: num(summary, "purchase_cash_payments"),
-    returns: num(summary, "returns.total"),
-    withdrawals: num(summary, "special_cash.tarik_tunai.qty"),
+    openTime: summary.register_open_time,
+    closeTime: summary.register_close_time,
+    openingCash: summary.opening_cash,
+    cashSales: summary.sales_paid.cash,
+    nonCashSales: nonCashSales(summary),
+    totalSales: summary.sales_paid.total,
+    expenses: summary.expenses,
+    purchases: summary.purchase_cash_payments,
+    returns: summary.returns_total,
+    withdrawals: summary.tarik_tunai,
     expectedCash,
     counted,
     difference: counted.cash - expectedCash,

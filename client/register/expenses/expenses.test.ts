@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { ExpenseEntry } from "../../core/api";
 import { useChromeStore } from "../../core/state/chrome";
 import { useConfigStore } from "../../core/state/config";
+import { decodeRegisterSummary } from "../../core/records/register";
 import { useSessionStore } from "../../core/state/session";
 import { forgetRegister, useRegister } from "../registerState";
 import {
@@ -150,7 +151,7 @@ describe("saving an expense", () => {
       paymentMethods: [{ value: "cash", label: "Tunai" }],
     });
     useChromeStore.setState({ panel: null });
-    useRegister.setState({ summary: { has_open_register: true } });
+    useRegister.setState({ summary: decodeRegisterSummary({ has_open_register: true }) });
     answers = [];
     Object.assign(expenseDeps, {
       getExpenseFormData: () => Promise.resolve(formData),
@@ -170,7 +171,10 @@ describe("saving an expense", () => {
 
   it("asks for a register first when none is open", async () => {
     resetExpenses();
-    useRegister.setState({ summary: { has_open_register: false }, required: false });
+    useRegister.setState({
+      summary: decodeRegisterSummary({ has_open_register: false }),
+      required: false,
+    });
     await openExpenseForm();
     expect(useExpenses.getState().formOpen).toBe(false);
     expect(useRegister.getState().required).toBe(true);

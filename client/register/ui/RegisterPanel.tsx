@@ -3,16 +3,8 @@ import { formatDecimal } from "../../core/format/amount";
 import { formatDateTime } from "../../core/format/dateTime";
 import { txnKindLabel } from "../../core/format/txnKind";
 import { closePanel } from "../../core/frame/windowChrome";
-import { readNumber, readRecord, readText } from "../../core/records/read";
-import {
-  cashCalcRows,
-  expectedCash,
-  figure,
-  isOpen,
-  panelNonCash,
-  rupiah,
-  type PaymentMethodRow,
-} from "../registerModel";
+import type { RegisterMethodRow, RegisterSummary } from "../../core/records/register";
+import { cashCalcRows, expectedCash, isOpen, panelNonCash, rupiah } from "../registerModel";
 import {
   loadRegisterPanel,
   openAddCash,
@@ -35,7 +27,7 @@ const CALC_LABELS = {
 const signClass = (value: number, positive = false) =>
   value < 0 ? "negative" : positive && value > 0 ? "positive" : "";
 
-function withDetail(date: unknown, detail: string): string {
+function withDetail(date: string, detail: string): string {
   const when = formatDateTime(date);
   return detail !== "" ? `${when} · ${detail}` : when;
 }
@@ -51,19 +43,15 @@ function MethodHistory({ code }: { code: string }) {
   return (
     <ul className="register-history">
       {rows.map((row, index) => {
-        const record = readRecord(row);
-        const who =
-          [record.customer, record.sale_reference, record.payment_reference]
-            .map((value) => readText(value))
-            .find((value) => value !== "") ?? "-";
-        const reference = readText(record.sale_reference) || readText(record.payment_reference);
-        const type = readText(record.entry_type);
-        const paid = readNumber(record.paid);
+        const who = row.customer || row.sale_reference || row.payment_reference || "-";
+        const reference = row.sale_reference || row.payment_reference;
+        const type = row.entry_type;
+        const paid = row.paid;
         return (
-          <li key={readText(record.id) || index}>
+          <li key={row.id || index}>
             <div>
               <strong>{who}</strong>
-              <span className="muted">{withDetail(record.date, reference)}</span>
+              <span className="muted">{withDetail(row.date, reference)}</span>
               <span className="muted">{T.ENTRY_TYPES[type] ?? (type || "-")}</span>
             </div>
             <span className={signClass(paid, true)}>{rupiah(paid)}</span>
@@ -74,7 +62,7 @@ function MethodHistory({ code }: { code: string }) {
   );
 }
 
-function MethodRow({ method }: { method: PaymentMethodRow }) {
+function MethodRow({ method }: { method: RegisterMethodRow }) {
   const expanded = useRegister((state) => state.expanded.includes(method.code));
   return (
     <li className="register-method">
@@ -95,8 +83,7 @@ function MethodRow({ method }: { method: PaymentMethodRow }) {
   );
 }
 
-function OpenRegisterFigures() {
-  const summary = useRegister((state) => state.summary);
+function OpenRegisterFigures({ summary }: { summary: RegisterSummary }) {
   const methods = useRegister((state) => state.methods);
   const cashHistory = useRegister((state) => state.cashHistory);
   const transactions = useRegister((state) => state.transactions);
@@ -108,12 +95,12 @@ function OpenRegisterFigures() {
           <strong>{rupiah(expectedCash(summary))}</strong>
           <small>
             {T.CARD_OPENED_PREFIX}
-            {formatDateTime(readRecord(summary).register_open_time)}
+            {formatDateTime(summary.register_open_time)}
           </small>
         </div>
         <div className="register-card" data-testid="card-total">
           <span>{T.CARD_TOTAL_SALES}</span>
-          <strong>{rupiah(figure(summary, "sales.total.paid"))}</strong>
+          <strong>{rupiah(summary.sales_paid.total)}</strong>
         </div>
         <div className="register-card" data-testid="card-non-cash">
           <span>{T.CARD_NON_CASH}</span>
@@ -136,15 +123,14 @@ function OpenRegisterFigures() {
         {cashHistory.length === 0 && <p className="muted">{T.CASH_HISTORY_EMPTY}</p>}
         <ul className="register-history" data-testid="cash-history">
           {cashHistory.map((row, index) => {
-            const record = readRecord(row);
-            const opening = readText(record.type) === "opening";
+            const opening = row.type === "opening";
             return (
               <li key={index}>
                 <div>
                   <strong>{opening ? T.CASH_HISTORY_OPENING : T.CASH_HISTORY_ADDITION}</strong>
-                  <span className="muted">{withDetail(record.date, readText(record.note))}</span>
+                  <span className="muted">{withDetail(row.date, row.note)}</span>
                 </div>
-                <span>{rupiah(readNumber(record.amount))}</span>
+                <span>{rupiah(row.amount)}</span>
               </li>
             );
           })}
@@ -166,22 +152,21 @@ function OpenRegisterFigures() {
         {transactions.length === 0 && <p className="muted">{T.TRANSACTIONS_EMPTY}</p>}
         <ul className="register-history">
           {transactions.map((row, index) => {
-            const record = readRecord(row);
-            const service = readNumber(record.service_revenue);
+            const service = row.service_revenue;
             return (
               <li key={index}>
                 <div>
-                  <strong>{txnKindLabel(readText(record.kind))}</strong>
+                  <strong>{txnKindLabel(row.kind)}</strong>
                   <span className="muted">
-                    {readNumber(record.transaction_count)}
+                    {row.transaction_count}
                     {T.TRANSACTION_COUNT}
-                    {readNumber(record.item_count)}
+                    {row.item_count}
                     {T.TRANSACTION_ITEMS}
-                    {formatDecimal(readNumber(record.quantity), 2)}
+                    {formatDecimal(row.quantity, 2)}
                   </span>
                 </div>
                 <div className="register-amounts">
-                  <span>{rupiah(readNumber(record.sales_total))}</span>
+                  <span>{rupiah(row.sales_total)}</span>
                   {service !== 0 && (
                     <small>
                       {T.SERVICE_PREFIX}
@@ -238,7 +223,7 @@ export function RegisterPanel() {
       </header>
       <div className="side-panel-body">
         {loading && !summary && <p className="muted">{T.PANEL_LOADING}</p>}
-        {summary && open && <OpenRegisterFigures />}
+        {summary && open && <OpenRegisterFigures summary={summary} />}
         {!(loading && !summary) && !open && (
           <div className="register-closed">
             <h3>{T.NOT_OPEN_TITLE}</h3>
