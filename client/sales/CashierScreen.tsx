@@ -60,7 +60,12 @@ import { correctCartNow } from "./checkout/cartCorrection";
 import { useCheckout } from "./checkout/checkoutState";
 import { OpenOrdersDialogs } from "./openOrders/OpenOrdersDialogs";
 import { openOrderKeyRules } from "./openOrders/openOrderKeys";
-import { followOpenOrderLink, openHoldConfirm, openOpenOrders } from "./openOrders/openOrdersState";
+import {
+  followOpenOrderLink,
+  openHoldConfirm,
+  openOpenOrders,
+  useOpenOrders,
+} from "./openOrders/openOrdersState";
 import { editorKeyRules } from "./editor/editorKeys";
 import { searchKeyRules } from "./search/searchKeys";
 import { ProductSearchField } from "./search/ProductSearchField";
@@ -128,6 +133,7 @@ export function CashierScreen() {
   // Only emptiness: a scan must not redraw the whole column.
   const empty = useWorkStore((state) => state.cart.length === 0);
   const saving = useCheckout((state) => state.saving);
+  const holding = useOpenOrders((state) => state.saving);
   const correcting = useCheckout((state) => state.stockChecking);
 
   // After any dialog closes, focus returns where the next wedge scan is read.
@@ -283,7 +289,7 @@ export function CashierScreen() {
               type="button"
               className="secondary"
               title={HOLD_TITLE}
-              disabled={empty || saving}
+              disabled={empty || saving || holding}
               onClick={openHoldConfirm}
             >
               {HOLD}

@@ -92,6 +92,7 @@ interface Screen {
   ready?: boolean;
   nominalLine?: boolean;
   checkoutSaving?: boolean;
+  holdSaving?: boolean;
   ordersBusy?: boolean;
   expenseSaving?: boolean;
   customerSaving?: boolean;
@@ -146,7 +147,10 @@ function setScreen(screen: Screen): void {
     rows: [newPaymentEntry("CASH", screen.ready ? 1_000_000 : 0)],
     counts: [{}],
   });
-  useOpenOrders.setState({ busy: screen.ordersBusy ?? false });
+  useOpenOrders.setState({
+    busy: screen.ordersBusy ?? false,
+    saving: screen.holdSaving ?? false,
+  });
   useExpenses.setState({ saving: screen.expenseSaving ?? false });
   useCustomerForm.setState({ saving: screen.customerSaving ?? false });
   useRegister.setState({ busy: screen.registerBusy ?? false });
@@ -180,7 +184,7 @@ const cases: Case[] = [
   ["Esc, search results open in the scan field", { focus: "search", results: true }, esc, 1],
   ["Esc, results open, focus elsewhere", { focus: "customer", results: true }, esc, 7],
   ["Esc, hold confirmation", { layers: [HOLD_LAYER] }, esc, 2],
-  ["Esc, hold confirmation while saving", { layers: [HOLD_LAYER], checkoutSaving: true }, esc, 7],
+  ["Esc, hold confirmation while saving", { layers: [HOLD_LAYER], holdSaving: true }, esc, 7],
   ["Esc, clear-cart confirmation", { layers: [CLEAR_CART_LAYER] }, esc, 3],
   [
     "Esc, clear-cart confirmation, results still open in the focused scan field",
@@ -203,12 +207,7 @@ const cases: Case[] = [
   // Enter, never on a repeat
   ["Enter, hold confirmation", { layers: [HOLD_LAYER] }, enter, 8],
   ["held Enter, hold confirmation", { layers: [HOLD_LAYER] }, heldEnter, 37],
-  [
-    "Enter, hold confirmation while saving",
-    { layers: [HOLD_LAYER], checkoutSaving: true },
-    enter,
-    37,
-  ],
+  ["Enter, hold confirmation while saving", { layers: [HOLD_LAYER], holdSaving: true }, enter, 37],
   ["Enter on a focused Batal", { layers: [HOLD_LAYER], focus: "cancel" }, enter, 37],
   ["Enter on the focused confirm button", { layers: [HOLD_LAYER], focus: "confirm" }, enter, 8],
   ["Enter, clear-cart confirmation", { layers: [CLEAR_CART_LAYER] }, enter, 9],
@@ -362,12 +361,7 @@ const cases: Case[] = [
 
   // Closing keys of other dialogs
   ["F7, hold confirmation", { layers: [HOLD_LAYER] }, fkey(7), 27],
-  [
-    "F7, hold confirmation while saving",
-    { layers: [HOLD_LAYER], checkoutSaving: true },
-    fkey(7),
-    37,
-  ],
+  ["F7, hold confirmation while saving", { layers: [HOLD_LAYER], holdSaving: true }, fkey(7), 37],
   ["F8, open-orders dialog", { layers: [OPEN_ORDERS_LAYER] }, fkey(8), 28],
   [
     "F8, open-orders dialog while busy",

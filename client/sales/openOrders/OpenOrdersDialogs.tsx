@@ -3,7 +3,6 @@ import { useEffect, useRef } from "react";
 import { readText } from "../../core/records/read";
 import { useWorkStore } from "../../core/state/work";
 import { Modal } from "../../core/ui/Modal";
-import { useCheckout } from "../checkout/checkoutState";
 import { ConfirmDialog } from "../ui/ConfirmDialog";
 import { OutsideWorkArea } from "../ui/OutsideWorkArea";
 import {
@@ -28,7 +27,7 @@ import {
 } from "./openOrdersState";
 
 function HoldConfirm() {
-  const saving = useCheckout((state) => state.saving);
+  const saving = useOpenOrders((state) => state.saving);
   const count = useWorkStore((state) => state.cart.length);
   return (
     <OutsideWorkArea>
@@ -119,7 +118,7 @@ function OpenOrdersList() {
               >
                 <div>
                   <strong>{rowTitle(row)}</strong>
-                  <small>{`${rowCustomer(row)} · ${readText(row.date)}`}</small>
+                  <small>{`${rowCustomer(row)} · ${row.date}`}</small>
                 </div>
                 <span>{rowTotal(row)}</span>
                 <button

@@ -15,13 +15,14 @@ import {
   closeOpenOrders,
   confirmDeleteOpenOrder,
   confirmReplace,
+  holdBlocked,
   holdCart,
   openHoldConfirm,
   openOpenOrders,
   useOpenOrders,
 } from "./openOrdersState";
 
-const saving = () => useCheckout.getState().saving;
+const saving = () => useOpenOrders.getState().saving;
 const busy = () => useOpenOrders.getState().busy;
 const plain = (press: KeyPress) => !press.ctrl && !press.alt && !press.meta;
 const confirmEnter = (press: KeyPress) =>
@@ -97,7 +98,7 @@ export const openOrderKeyRules: readonly KeyRule[] = [
     step: 38,
     name: "F7: ask to hold the cart",
     matches: (press) =>
-      screenKey(press, "f7") && useWorkStore.getState().cart.length > 0 && !saving(),
+      screenKey(press, "f7") && useWorkStore.getState().cart.length > 0 && !holdBlocked(),
     act: openHoldConfirm,
     effect: "take",
   },

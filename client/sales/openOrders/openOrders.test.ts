@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { HoldSubmission } from "../../core/api";
 import { runSessionResets } from "../../core/frame/sessionReset";
+import { decodeOpenOrderItems, decodeOpenOrderRows } from "../../core/records/openOrder";
 import { useChromeStore } from "../../core/state/chrome";
 import { useConfigStore } from "../../core/state/config";
 import { useSessionStore } from "../../core/state/session";
@@ -114,7 +115,7 @@ describe("open orders", () => {
   ];
 
   it("turns items into lines, the first item at the bottom", () => {
-    const lines = openOrderLines(items, "9");
+    const lines = openOrderLines(decodeOpenOrderItems(items), "9");
     expect(lines.map((line) => line.cartId)).toEqual([
       "open-9-12-unit",
       "open-9-11-unit",
@@ -122,6 +123,16 @@ describe("open orders", () => {
     ]);
     expect(lines[2]).toMatchObject({ qty: 2, salePrice: 3000, unit: "pcs", displayName: "Aqua" });
     expect(lines[0]).toMatchObject({ displayName: "Produk", discount: 100, konversi: 1 });
+  });
+
+  it.each([
+    ["an empty real price", { real_unit_price: "", unit_price: "4000" }, { salePrice: 4000 }],
+    ["an unreadable item discount", { item_discount: "x", discount: "250" }, { discount: 250 }],
+    ["a unit conversion of 0", { konversi: "0" }, { konversi: 1 }],
+    ["an unreadable quantity", { quantity: "dua" }, { qty: 1 }],
+  ])("a line from an item with %s takes the next rule", (_name, fields, expected) => {
+    const [line] = openOrderLines(decodeOpenOrderItems([{ product_id: 1, ...fields }]), "9");
+    expect(line).toMatchObject(expected);
   });
 
   it("loading over a non-empty cart asks first; loading sets the link and the customer", async () => {
@@ -142,16 +153,16 @@ describe("open orders", () => {
 
   it("deleting the loaded order drops the link", async () => {
     setLoadedOpenOrder("9");
-    useOpenOrders.setState({ rows: [{ id: 9 }, { id: 8 }] });
+    useOpenOrders.setState({ rows: decodeOpenOrderRows([{ id: 9 }, { id: 8 }]) });
     openOrderDeps.deleteOpenOrder = () => Promise.resolve({ success: true });
     askDeleteOpenOrder("9");
     await confirmDeleteOpenOrder();
-    expect(useOpenOrders.getState().rows).toEqual([{ id: 8 }]);
+    expect(useOpenOrders.getState().rows).toEqual(decodeOpenOrderRows([{ id: 8 }]));
     expect(loadedOpenOrderId()).toBe("");
   });
 
   it("a reopened list shows its loading text, not the rows of the last opening", async () => {
-    useOpenOrders.setState({ rows: [{ id: 4, suspend_note: "Kemarin" }] });
+    useOpenOrders.setState({ rows: decodeOpenOrderRows([{ id: 4, suspend_note: "Kemarin" }]) });
     let answer: (rows: unknown) => void = () => undefined;
     openOrderDeps.listOpenOrders = () => new Promise((resolve) => (answer = resolve as never));
     const opening = openOpenOrders();

@@ -4,7 +4,6 @@ import {
   getOpenOrder,
   holdSale,
   listOpenOrders,
-  type Answer,
   type HoldSubmission,
   type Session,
 } from "../../core/api";
@@ -13,6 +12,12 @@ import { onSessionReset } from "../../core/frame/sessionReset";
 import { formatRupiah } from "../../core/format/rupiah";
 import type { CartLine } from "../../core/records/cartLine";
 import { customerDisplayName, decodeCustomer } from "../../core/records/customer";
+import {
+  decodeOpenOrderDetail,
+  decodeOpenOrderRows,
+  type OpenOrderItem,
+  type OpenOrderRow,
+} from "../../core/records/openOrder";
 import { readRecord, readText, sameId } from "../../core/records/read";
 import { showToast } from "../../core/state/chrome";
 import { useConfigStore } from "../../core/state/config";
@@ -36,8 +41,10 @@ export const REPLACE_CART_LAYER = "replace-cart-confirm";
 
 interface OpenOrdersState {
   holdConfirm: boolean;
+  /** The hold is being sent. */
+  saving: boolean;
   listOpen: boolean;
-  rows: Answer[];
+  rows: OpenOrderRow[];
   highlight: number;
   busy: boolean;
   /** The id awaiting the delete confirmation, or "". */
@@ -48,6 +55,7 @@ interface OpenOrdersState {
 
 export const useOpenOrders = create<OpenOrdersState>()(() => ({
   holdConfirm: false,
+  saving: false,
   listOpen: false,
   rows: [],
   highlight: 0,
@@ -72,13 +80,18 @@ function nameOf(list: unknown, id: string): string {
   return found ? readText(found.name) : "";
 }
 
+const holding = () => useOpenOrders.getState().saving;
+
+/** No hold starts while one is sent, nor while this cart is being sold. */
+export const holdBlocked = (): boolean => holding() || useCheckout.getState().saving;
+
 export function openHoldConfirm(): void {
-  if (useWorkStore.getState().cart.length === 0 || useCheckout.getState().saving) return;
+  if (useWorkStore.getState().cart.length === 0 || holdBlocked()) return;
   useOpenOrders.setState({ holdConfirm: true });
 }
 
 export function closeHoldConfirm(): void {
-  if (useCheckout.getState().saving) return;
+  if (holding()) return;
   useOpenOrders.setState({ holdConfirm: false });
 }
 
@@ -87,12 +100,12 @@ export async function holdCart(): Promise<void> {
   const customer = decodeCustomer(work.customer);
   const { warehouseId, billerId, config } = useConfigStore.getState();
   const session = currentSession();
-  if (useCheckout.getState().saving || !session) return;
+  if (holdBlocked() || !session) return;
   if (!customer || warehouseId === "" || billerId === "" || work.cart.length === 0) {
     showToast("Customer, gudang, biller, dan cart harus tersedia.");
     return;
   }
-  useCheckout.setState({ saving: true });
+  useOpenOrders.setState({ saving: true });
   try {
     // The display name falls back to "Customer", so the note never needs the time.
     const customerName = customerDisplayName(customer) || "Customer";
@@ -126,7 +139,7 @@ export async function holdCart(): Promise<void> {
     useOpenOrders.setState({ holdConfirm: false });
     showToast("Bill berhasil disimpan ke Open Order.");
   } finally {
-    useCheckout.setState({ saving: false });
+    useOpenOrders.setState({ saving: false });
   }
 }
 
@@ -136,8 +149,8 @@ export async function openOpenOrders(): Promise<void> {
   // Rows of an earlier opening may be stale: the list shows its loading text until the answer.
   useOpenOrders.setState({ listOpen: true, busy: true, highlight: 0, rows: [] });
   try {
-    const rows = await openOrderDeps.listOpenOrders(session);
-    useOpenOrders.setState({ rows: Array.isArray(rows) ? rows.slice(0, 10) : [] });
+    const rows = decodeOpenOrderRows(await openOrderDeps.listOpenOrders(session));
+    useOpenOrders.setState({ rows: rows.slice(0, 10) });
   } catch (failure) {
     showToast(failureText(failure, "Gagal memuat Open Order."));
   } finally {
@@ -156,49 +169,42 @@ export function moveHighlight(step: 1 | -1): void {
   useOpenOrders.setState({ highlight: Math.max(0, Math.min(rows.length - 1, highlight + step)) });
 }
 
-export function rowTitle(row: Answer): string {
-  return readText(row.suspend_note) || `Order #${readText(row.id)}`;
+export function rowTitle(row: OpenOrderRow): string {
+  return row.suspend_note || `Order #${readText(row.id)}`;
 }
 
-export function rowCustomer(row: Answer): string {
-  return readText(row.customer) || readText(row.customer_name) || "-";
+export function rowCustomer(row: OpenOrderRow): string {
+  return row.customer || row.customer_name || "-";
 }
 
-export function rowTotal(row: Answer): string {
-  const formatted = readText(row.total_formatted);
+export function rowTotal(row: OpenOrderRow): string {
   // The backend's own text wins when it sends one.
-  return formatted ? `Rp${formatted}` : formatRupiah(Number(row.total) || 0);
+  return row.total_formatted ? `Rp${row.total_formatted}` : formatRupiah(row.total);
 }
-
-const numberOr = (value: unknown, fallback: number) => {
-  const parsed = Number(readText(value));
-  return readText(value).trim() !== "" && Number.isFinite(parsed) ? parsed : fallback;
-};
 
 /** The items of an open order as cart lines, the first item at the bottom. */
-export function openOrderLines(items: unknown, orderId: string): CartLine[] {
-  if (!Array.isArray(items)) return [];
-  const lines = items.map(readRecord).map((item): CartLine => {
+export function openOrderLines(items: readonly OpenOrderItem[], orderId: string): CartLine[] {
+  const lines = items.map((item): CartLine => {
+    const productId = readText(item.product_id);
     const unitId = item.product_unit_id ?? null;
     return {
       ...item,
-      id: readText(item.product_id),
-      cartId: `open-${orderId}-${readText(item.product_id)}-${unitId === null ? "unit" : readText(unitId)}`,
-      displayName: readText(item.product_name) || "Produk",
-      qty: numberOr(item.quantity, 1),
-      salePrice: numberOr(item.real_unit_price ?? item.unit_price, 0),
-      unit: readText(item.product_unit_name) || readText(item.product_unit_code) || "pcs",
+      id: productId,
+      cartId: `open-${orderId}-${productId}-${unitId === null ? "unit" : readText(unitId)}`,
+      displayName: item.product_name || "Produk",
+      qty: item.quantity ?? 1,
+      salePrice: item.real_unit_price ?? item.unit_price ?? 0,
+      unit: item.product_unit_name || item.product_unit_code || "pcs",
       unitId: unitId === null ? null : readText(unitId),
-      konversi: numberOr(item.konversi, 1) || 1,
-      discount: numberOr(item.item_discount ?? item.discount, 0),
-      fee: numberOr(item.fee ?? item.unit_price, 0),
-      admin: numberOr(item.admin, 0),
-      serialNo: readText(item.serial_no),
-      expiredProduct: readText(item.expired_product),
-      available_units: Array.isArray(item.available_units) ? item.available_units : [],
-      cost_price: numberOr(item.cost_price, 0),
-      avg_hpp: numberOr(item.avg_hpp, 0),
-    } as CartLine;
+      konversi: item.konversi || 1,
+      discount: item.item_discount ?? item.discount ?? 0,
+      fee: item.fee ?? item.unit_price ?? 0,
+      admin: item.admin ?? 0,
+      serialNo: item.serial_no,
+      expiredProduct: item.expired_product,
+      cost_price: item.cost_price ?? 0,
+      avg_hpp: item.avg_hpp ?? 0,
+    };
   });
   return lines.reverse();
 }
@@ -233,22 +239,22 @@ export async function loadOpenOrder(id: string): Promise<void> {
       showToast(readText(answer.message) || "Open Order tidak ditemukan.");
       return;
     }
-    const sale = readRecord(answer.sale);
+    const { sale, items } = decodeOpenOrderDetail(answer);
     const orderId = readText(sale.id) || id;
-    const lines = openOrderLines(answer.items, orderId);
+    const lines = openOrderLines(items, orderId);
     useWorkStore.getState().setCart(lines);
     setActiveLine(0);
     setLoadedOpenOrder(orderId);
     const config = useConfigStore.getState();
-    if (readText(sale.warehouse_id) !== "") config.setWarehouse(readText(sale.warehouse_id));
-    if (readText(sale.biller_id) !== "") config.setBiller(readText(sale.biller_id));
+    if (sale.warehouse_id !== "") config.setWarehouse(sale.warehouse_id);
+    if (sale.biller_id !== "") config.setBiller(sale.biller_id);
     useWorkStore.getState().setCustomer({
       id: sale.customer_id,
-      name: readText(sale.customer) || readText(sale.customer_name) || "Customer",
-      phone: readText(sale.customer_phone),
-      payment_term: readText(sale.payment_term),
+      name: sale.customer || sale.customer_name || "Customer",
+      phone: sale.customer_phone,
+      payment_term: sale.payment_term,
     });
-    useWorkStore.getState().setNotes(readText(sale.note), readText(sale.staff_note));
+    useWorkStore.getState().setNotes(sale.note, sale.staff_note);
     useOpenOrders.setState({ listOpen: false });
     showToast(`Open Order #${orderId} dimuat ke cart.`);
   } catch (failure) {
