@@ -6,6 +6,7 @@ import {
   decodeProductRows,
   decodeStockCheckRow,
   decodeUnitEntry,
+  productPrice,
 } from "./product";
 
 describe("product rows", () => {
@@ -76,6 +77,19 @@ describe("product rows", () => {
     ).toEqual([expect.objectContaining({ id: 1 }), expect.objectContaining({ id: "2" })]);
     expect(decodeProductRows({ data: [{ id: 1 }] })).toEqual([]);
     expect(decodeProductDetail("not a product")).toBeNull();
+  });
+});
+
+describe("a product's price", () => {
+  it.each([
+    ["the unit price first", { unit_price: "1500", price: 2000 }, 1500],
+    ["a unit price of 0 as a price", { unit_price: 0, price: 2000 }, 0],
+    ["the price when the unit price is empty", { unit_price: "", price: "2000" }, 2000],
+    ["the price when the unit price is unreadable", { unit_price: "1.500.000", price: 2000 }, 2000],
+    ["nothing when neither is sent", {}, undefined],
+  ])("takes %s", (_name, fields, price) => {
+    const row = decodeProductRow({ id: 1, ...fields });
+    expect(row && productPrice(row)).toBe(price);
   });
 });
 

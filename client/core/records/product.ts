@@ -70,6 +70,11 @@ export interface ProductRow {
   [member: string]: unknown;
 }
 
+/** A row's own price: `unit_price`, else `price`; undefined when it sent neither. */
+export function productPrice(row: Pick<ProductRow, "unit_price" | "price">): number | undefined {
+  return row.unit_price ?? row.price;
+}
+
 /** The product detail: a product row whose `available_units` the detail answer filled. */
 export type ProductDetail = ProductRow;
 

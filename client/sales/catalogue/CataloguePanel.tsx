@@ -12,7 +12,7 @@ import { formatAmount } from "../../core/format/amount";
 import { formatRupiah } from "../../core/format/rupiah";
 import { productDisplayName } from "../../core/format/productName";
 import { closePanel } from "../../core/frame/windowChrome";
-import { decodeProductRow } from "../../core/records/product";
+import { decodeProductRow, productPrice } from "../../core/records/product";
 import { useSessionStore } from "../../core/state/session";
 import { thumbnails, thumbnailUrl } from "../../core/store/thumbnails";
 import { CloseButton } from "../../core/ui/CloseButton";
@@ -50,15 +50,6 @@ function pick(entry: CatalogEntry | undefined) {
   if (row) void addProductToCart(row, "catalog");
 }
 
-function numberOr(...values: unknown[]): number {
-  for (const value of values) {
-    if (value === undefined || value === null || value === "") continue;
-    const number = Number(value);
-    if (Number.isFinite(number)) return number;
-  }
-  return 0;
-}
-
 function Card({
   entry,
   index,
@@ -71,6 +62,8 @@ function Card({
   host: string;
 }) {
   const row = entry.row;
+  // Only the cards on screen are read as products; the list keeps the rows as cached.
+  const product = useMemo(() => decodeProductRow(row), [row]);
   const name = productDisplayName(row);
   const featured = Number(row.featured) === 1;
   const url = thumbnailUrl(row, host);
@@ -106,11 +99,11 @@ function Card({
         {name}
       </span>
       <span className="catalog-price">
-        {formatRupiah(numberOr(row.unit_price, row.price), { gap: true })}
+        {formatRupiah((product && productPrice(product)) ?? 0, { gap: true })}
       </span>
       <span className="catalog-stock">
         {STOCK_PREFIX}
-        {formatAmount(numberOr(row.available_stock, row.quantity))}
+        {formatAmount(product?.available_stock ?? product?.quantity ?? 0)}
       </span>
     </button>
   );

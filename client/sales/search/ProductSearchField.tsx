@@ -1,7 +1,7 @@
 import { ScanBarcode } from "lucide-react";
 import { formatRupiah } from "../../core/format/rupiah";
 import { productDisplayName } from "../../core/format/productName";
-import type { ProductRow } from "../../core/records/product";
+import { productPrice, type ProductRow } from "../../core/records/product";
 import { PRODUCT_SEARCH_PLACEHOLDER } from "../../core/texts";
 import { SEARCH_RESULTS_LABEL } from "../ui/texts";
 import { SearchResults, resultsKeyDown } from "../ui/SearchResults";
@@ -11,10 +11,6 @@ import { moveHighlight, useProductSearch } from "./state/searchState";
 
 function resultKey(row: ProductRow, index: number): string {
   return `${String(row.id)}-${row.product_unit_code}-${index}`;
-}
-
-function resultPrice(row: ProductRow): number {
-  return row.unit_price ?? row.price ?? 0;
 }
 
 function pick(row: ProductRow | undefined) {
@@ -63,7 +59,7 @@ export function ProductSearchField() {
         rowKey={resultKey}
         title={productDisplayName}
         detail={(row) =>
-          `${row.code || row.product_code} · ${formatRupiah(resultPrice(row), { gap: true })}`
+          `${row.code || row.product_code} · ${formatRupiah(productPrice(row) ?? 0, { gap: true })}`
         }
         onHighlight={(index) => useProductSearch.setState({ highlight: index })}
         onPick={pick}

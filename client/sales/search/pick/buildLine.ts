@@ -1,11 +1,12 @@
 import { newCartId, type CartLine } from "../../../core/records/cartLine";
 import { productDisplayName } from "../../../core/format/productName";
-import type {
-  LastPriceRow,
-  ProductDetail,
-  ProductRow,
-  StockCheckRow,
-  UnitEntry,
+import {
+  productPrice,
+  type LastPriceRow,
+  type ProductDetail,
+  type ProductRow,
+  type StockCheckRow,
+  type UnitEntry,
 } from "../../../core/records/product";
 import { readText, sameId, type Id } from "../../../core/records/read";
 import { stockRowFor, unitEntryFor } from "../../cart/model/cartModel";
@@ -76,8 +77,7 @@ export function buildCartLine({ picked, detail, lastPrices, stockRows }: LineSou
   const wanted = defaultUnitId(picked, detail);
   const entry = (wanted !== undefined ? unitEntryFor(units, wanted) : undefined) ?? units[0];
   const product = { ...picked, ...detail };
-  const price =
-    present(entry?.price, detail.unit_price, detail.price, picked.unit_price, picked.price) ?? 0;
+  const price = entry?.price ?? productPrice(detail) ?? productPrice(picked) ?? 0;
   const konversi = validKonversi(entry?.konversi) ?? validKonversi(product.konversi) ?? 1;
 
   let line: CartLine = {
