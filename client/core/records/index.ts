@@ -2,6 +2,7 @@
 export * from "./cartLine";
 export * from "./cartSnapshot";
 export * from "./customer";
+export * from "./expense";
 export * from "./openOrder";
 export * from "./payment";
 export * from "./printData";

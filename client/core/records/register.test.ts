@@ -7,6 +7,7 @@ import {
   decodeRegisterTransactionRows,
   type RegisterSummary,
 } from "./register";
+import { decodeExpenseRows } from "./expense";
 
 const NO_SALES = {
   cash: 0,
@@ -157,5 +158,25 @@ describe("the register's lists", () => {
   it.each([[{ rows: [] }], ["rows"], [null]])("reads %j as no rows", (answer) => {
     expect(decodeRegisterCashRows(answer)).toEqual([]);
     expect(decodeRegisterMethods(answer)).toEqual([]);
+  });
+});
+
+describe("expense rows", () => {
+  it("reads ids and amounts as sent, missing members empty", () => {
+    expect(
+      decodeExpenseRows([{ id: 12, amount: "25000", category: "Listrik", paid_by: null }, []]),
+    ).toEqual([
+      {
+        id: "12",
+        reference: "",
+        category: "Listrik",
+        warehouse_name: "",
+        date: "",
+        note: "",
+        amount: 25000,
+        paid_by: "",
+        user: "",
+      },
+    ]);
   });
 });

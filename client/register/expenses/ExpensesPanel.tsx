@@ -1,7 +1,6 @@
 import { Plus, RefreshCw } from "lucide-react";
 import { formatRupiah } from "../../core/format/rupiah";
 import { closePanel } from "../../core/frame/windowChrome";
-import { readNumber, readRecord, readText } from "../../core/records/read";
 import { CloseButton } from "../../core/ui/CloseButton";
 import { loadExpenses, openExpenseForm, setFilter, useExpenses } from "./expenseState";
 import * as T from "./texts";
@@ -86,26 +85,22 @@ export function ExpensesPanel() {
         ) : (
           <ul className="register-history" data-testid="expense-rows">
             {rows.map((row, index) => {
-              const record = readRecord(row);
-              const note = readText(record.note);
-              const date = readText(record.date) || "-";
+              const date = row.date || "-";
               return (
-                <li key={readText(record.id) || index}>
+                <li key={row.id || index}>
                   <div>
-                    <strong>
-                      {readText(record.reference) ||
-                        `${T.ROW_FALLBACK_PREFIX}${readText(record.id)}`}
-                    </strong>
+                    <strong>{row.reference || `${T.ROW_FALLBACK_PREFIX}${row.id}`}</strong>
                     <span className="muted">
-                      {readText(record.category) || T.NO_CATEGORY} ·{" "}
-                      {readText(record.warehouse_name) || "-"}
+                      {row.category || T.NO_CATEGORY} · {row.warehouse_name || "-"}
                     </span>
-                    <span className="muted">{note !== "" ? `${date} · ${note}` : date}</span>
+                    <span className="muted">
+                      {row.note !== "" ? `${date} · ${row.note}` : date}
+                    </span>
                   </div>
                   <div className="register-amounts">
-                    <span>{formatRupiah(readNumber(record.amount))}</span>
-                    <small>{readText(record.paid_by) || "-"}</small>
-                    <small>{readText(record.user)}</small>
+                    <span>{formatRupiah(row.amount)}</span>
+                    <small>{row.paid_by || "-"}</small>
+                    <small>{row.user}</small>
                   </div>
                 </li>
               );

@@ -3,7 +3,6 @@ import {
   createExpense,
   getExpenseFormData,
   listExpenses,
-  type Answer,
   type ExpenseEntry,
   type ExpenseFilter,
   type Session,
@@ -12,6 +11,7 @@ import { refusedWhenFalseOrError } from "../../core/api/envelope";
 import { KEY_PREFIX } from "../../core/api/idempotency";
 import { latestWins } from "../../core/async/latestWins";
 import { localDateString } from "../../core/format/dateTime";
+import { decodeExpenseRows, type ExpenseRow } from "../../core/records/expense";
 import { closePanel, openPanel } from "../../core/frame/windowChrome";
 import { showToast, useChromeStore } from "../../core/state/chrome";
 import { useConfigStore } from "../../core/state/config";
@@ -39,7 +39,7 @@ interface ExpenseState {
   saving: boolean;
   form: ExpenseForm;
   choices: ExpenseChoices;
-  rows: Answer[];
+  rows: ExpenseRow[];
   totalAmount: number;
   loading: boolean;
   filter: ExpenseFilterState;
@@ -174,7 +174,7 @@ export async function loadExpenses(): Promise<void> {
       endDate,
     });
     if (!ticket.isCurrent()) return;
-    set({ rows: answer.items, totalAmount: answer.totalAmount });
+    set({ rows: decodeExpenseRows(answer.items), totalAmount: answer.totalAmount });
   } catch (failure) {
     if (ticket.isCurrent()) showToast(failureText(failure, T.LIST_FAILED, { hostText: false }));
   } finally {
