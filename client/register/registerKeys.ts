@@ -1,5 +1,5 @@
 import type { KeyRule } from "../core/keys/dispatcher";
-import type { KeyPress } from "../core/keys/keyPress";
+import { type KeyPress, plain } from "../core/keys/keyPress";
 import { OPEN_REGISTER_LAYER } from "../core/frame/frameKeys";
 import { closePanel } from "../core/frame/windowChrome";
 import { useChromeStore } from "../core/state/chrome";
@@ -15,7 +15,6 @@ export const CLOSE_REGISTER_LAYER = "close-register";
 export const ADD_CASH_LAYER = "add-cash";
 
 const busy = () => useRegister.getState().busy;
-const plain = (press: KeyPress) => !press.ctrl && !press.alt && !press.meta;
 // A focused button other than the confirming one answers Enter itself.
 const confirmEnter = (press: KeyPress) =>
   press.key === "enter" &&

@@ -1,18 +1,13 @@
 import type { KeyRule } from "../keys/dispatcher";
 import { isFunctionKey } from "../keys/keyPress";
 import { useSessionStore } from "../state/session";
-import { dialogOpen, isTopLayer, topLayer } from "../ui/dialogs/stack";
+import { dialogOpen, isTopLayer, topLayer, topLayerElement } from "../ui/dialogs/stack";
 import { signOut } from "./signOut";
 import { closePanel, toggleFullscreen, togglePanel } from "./windowChrome";
 
 export const LOGOUT_LAYER = "logout-confirm";
 /** Escape never closes the open-register dialog: a shift must be open to sell. */
 export const OPEN_REGISTER_LAYER = "open-register";
-
-function topLayerElement(): HTMLElement | null {
-  const top = topLayer();
-  return top ? document.querySelector<HTMLElement>(`[data-layer-id="${top.id}"]`) : null;
-}
 
 /** The top dialog's close button (the first button in its header), unless it must be answered. */
 function topCloseButton(): HTMLButtonElement | null {

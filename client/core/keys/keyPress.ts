@@ -25,6 +25,11 @@ export function isTypingElement(element: Element | null): boolean {
   return element instanceof HTMLElement && element.isContentEditable;
 }
 
+/** No Ctrl, Alt or Meta held (Shift may be). */
+export function plain(press: KeyPress): boolean {
+  return !press.ctrl && !press.alt && !press.meta;
+}
+
 /** "f1" … "f24": function keys pass through typing, letters do not. */
 export function isFunctionKey(key: string): boolean {
   return /^f\d+$/.test(key);

@@ -1,6 +1,6 @@
 import { useConfigStore } from "../../core/state/config";
 import { Modal } from "../../core/ui/Modal";
-import { OutsideWorkArea } from "../ui/OutsideWorkArea";
+import { OutsideWorkArea } from "../../core/ui/OutsideWorkArea";
 import { RegisterAmountField } from "../ui/RegisterAmountField";
 import { RegisterDialogFooter } from "../ui/RegisterDialogFooter";
 import { EXPENSE_FORM_LAYER } from "./expenseKeys";

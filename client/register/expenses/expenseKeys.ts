@@ -1,12 +1,11 @@
 import type { KeyRule } from "../../core/keys/dispatcher";
-import type { KeyPress } from "../../core/keys/keyPress";
+import { plain } from "../../core/keys/keyPress";
 import { isTopLayer } from "../../core/ui/dialogs/stack";
 import { closeExpenseForm, openExpenseForm, saveExpense, useExpenses } from "./expenseState";
 
 export const EXPENSE_FORM_LAYER = "expense-form";
 
 const saving = () => useExpenses.getState().saving;
-const plain = (press: KeyPress) => !press.ctrl && !press.alt && !press.meta;
 
 /** The expense form's rows of the key table. */
 export const expenseKeyRules: readonly KeyRule[] = [

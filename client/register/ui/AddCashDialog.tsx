@@ -3,7 +3,7 @@ import { ADD_CASH_LAYER } from "../registerKeys";
 import { digitsAmount, rupiah } from "../registerModel";
 import { closeAddCash, confirmAddCash, setAddCashField, useRegister } from "../registerState";
 import * as T from "../texts";
-import { OutsideWorkArea } from "./OutsideWorkArea";
+import { OutsideWorkArea } from "../../core/ui/OutsideWorkArea";
 import { RegisterAmountField } from "./RegisterAmountField";
 import { RegisterDialogFooter } from "./RegisterDialogFooter";
 import { RegisterNoteField } from "./RegisterNoteField";

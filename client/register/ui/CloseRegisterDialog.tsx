@@ -9,7 +9,7 @@ import {
   useRegister,
 } from "../registerState";
 import * as T from "../texts";
-import { OutsideWorkArea } from "./OutsideWorkArea";
+import { OutsideWorkArea } from "../../core/ui/OutsideWorkArea";
 import { RegisterAmountField } from "./RegisterAmountField";
 import { RegisterDialogFooter } from "./RegisterDialogFooter";
 

@@ -3,7 +3,7 @@ import { signOut } from "../../core/frame/signOut";
 import { Modal } from "../../core/ui/Modal";
 import { confirmOpenRegister, setOpenField, useRegister } from "../registerState";
 import * as T from "../texts";
-import { OutsideWorkArea } from "./OutsideWorkArea";
+import { OutsideWorkArea } from "../../core/ui/OutsideWorkArea";
 import { RegisterAmountField } from "./RegisterAmountField";
 import { RegisterDialogFooter } from "./RegisterDialogFooter";
 import { RegisterNoteField } from "./RegisterNoteField";

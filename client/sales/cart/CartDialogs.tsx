@@ -18,7 +18,7 @@ import {
   REMOVE_LINE_TEXT_SUFFIX,
 } from "../ui/texts";
 import { ConfirmDialog } from "../ui/ConfirmDialog";
-import { OutsideWorkArea } from "../ui/OutsideWorkArea";
+import { OutsideWorkArea } from "../../core/ui/OutsideWorkArea";
 import {
   cancelClearCart,
   cancelRemoveLine,

@@ -2,7 +2,7 @@ import { useEffect, useLayoutEffect, useRef } from "react";
 import { closeLayer } from "../../core/ui/dialogs/focus";
 import { pushLayer } from "../../core/ui/dialogs/stack";
 import { CATALOG_SEARCH_SELECTOR } from "../search/state/focus";
-import { OutsideWorkArea } from "../ui/OutsideWorkArea";
+import { OutsideWorkArea } from "../../core/ui/OutsideWorkArea";
 import { closeMenu, toggleFeatured, useCatalogue } from "./catalogueState";
 import { FEATURE_ADD, FEATURE_STOP } from "./texts";
 

@@ -8,7 +8,7 @@ import { useConfigStore } from "../../core/state/config";
 import { useWorkStore } from "../../core/state/work";
 import { Modal } from "../../core/ui/Modal";
 import { cartTotals } from "../cart/model/cartModel";
-import { OutsideWorkArea } from "../ui/OutsideWorkArea";
+import { OutsideWorkArea } from "../../core/ui/OutsideWorkArea";
 import { checkPaymentMutation, submitCheckout } from "./checkoutActions";
 import {
   PAYMENT_LAYER,

@@ -1,5 +1,5 @@
 import type { KeyRule } from "../../core/keys/dispatcher";
-import type { KeyPress } from "../../core/keys/keyPress";
+import { type KeyPress, plain } from "../../core/keys/keyPress";
 import { useWorkStore } from "../../core/state/work";
 import { isTopLayer } from "../../core/ui/dialogs/stack";
 import { openPayment, submitCheckout } from "./checkoutActions";
@@ -14,7 +14,6 @@ import {
 } from "./checkoutState";
 
 const formOpen = () => useCheckout.getState().open && isTopLayer(PAYMENT_LAYER);
-const plain = (press: KeyPress) => !press.ctrl && !press.alt && !press.meta;
 const digitOf = (press: KeyPress): number | null => {
   // With Alt some layouts report another character; the physical key decides.
   const match = /^(?:Digit|Numpad)(\d)$/.exec(press.event.code ?? "") ?? /^(\d)$/.exec(press.key);

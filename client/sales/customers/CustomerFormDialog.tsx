@@ -1,5 +1,5 @@
 import { Modal } from "../../core/ui/Modal";
-import { OutsideWorkArea } from "../ui/OutsideWorkArea";
+import { OutsideWorkArea } from "../../core/ui/OutsideWorkArea";
 import {
   closeCustomerForm,
   saveCustomerForm,

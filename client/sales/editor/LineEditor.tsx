@@ -33,7 +33,7 @@ import {
   QTY_LABEL,
   QTY_UP,
 } from "../ui/texts";
-import { OutsideWorkArea } from "../ui/OutsideWorkArea";
+import { OutsideWorkArea } from "../../core/ui/OutsideWorkArea";
 import {
   LINE_EDITOR_LAYER,
   closeLineEditor,

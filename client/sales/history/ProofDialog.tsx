@@ -1,5 +1,5 @@
 import { Modal } from "../../core/ui/Modal";
-import { OutsideWorkArea } from "../ui/OutsideWorkArea";
+import { OutsideWorkArea } from "../../core/ui/OutsideWorkArea";
 import { closePaymentProof } from "./historyActions";
 import { PROOF_LAYER, useHistory } from "./historyState";
 import { CLOSE_ESC, PROOF_CLOSE_TITLE } from "./texts";

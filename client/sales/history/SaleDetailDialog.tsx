@@ -3,7 +3,7 @@ import { formatAmount } from "../../core/format/amount";
 import { formatRupiah } from "../../core/format/rupiah";
 import { personFullName, type SaleDetail } from "../../core/records/saleDetail";
 import { Modal } from "../../core/ui/Modal";
-import { OutsideWorkArea } from "../ui/OutsideWorkArea";
+import { OutsideWorkArea } from "../../core/ui/OutsideWorkArea";
 import { openSalePaymentForm } from "../laterPayments/laterPaymentActions";
 import {
   closeSaleDetail,

@@ -3,7 +3,7 @@ import { formatAmount } from "../../core/format/amount";
 import { localDateString } from "../../core/format/dateTime";
 import { showToast } from "../../core/state/chrome";
 import { Modal } from "../../core/ui/Modal";
-import { OutsideWorkArea } from "../ui/OutsideWorkArea";
+import { OutsideWorkArea } from "../../core/ui/OutsideWorkArea";
 import { PROOF_MAX_BYTES } from "../checkout/paymentModel";
 import {
   checkSaleMutation,

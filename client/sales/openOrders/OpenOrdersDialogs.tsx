@@ -4,7 +4,7 @@ import { readText } from "../../core/records/read";
 import { useWorkStore } from "../../core/state/work";
 import { Modal } from "../../core/ui/Modal";
 import { ConfirmDialog } from "../ui/ConfirmDialog";
-import { OutsideWorkArea } from "../ui/OutsideWorkArea";
+import { OutsideWorkArea } from "../../core/ui/OutsideWorkArea";
 import {
   DELETE_ORDER_LAYER,
   HOLD_LAYER,

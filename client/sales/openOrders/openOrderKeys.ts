@@ -1,5 +1,5 @@
 import type { KeyRule } from "../../core/keys/dispatcher";
-import type { KeyPress } from "../../core/keys/keyPress";
+import { type KeyPress, plain } from "../../core/keys/keyPress";
 import { useWorkStore } from "../../core/state/work";
 import { isTopLayer } from "../../core/ui/dialogs/stack";
 import { correctCartNow } from "../checkout/cartCorrection";
@@ -24,7 +24,6 @@ import {
 
 const saving = () => useOpenOrders.getState().saving;
 const busy = () => useOpenOrders.getState().busy;
-const plain = (press: KeyPress) => !press.ctrl && !press.alt && !press.meta;
 const confirmEnter = (press: KeyPress) =>
   press.key === "enter" &&
   plain(press) &&

@@ -1,7 +1,7 @@
 import { useEffect, useRef } from "react";
 import { showToast } from "../../core/state/chrome";
 import { Modal } from "../../core/ui/Modal";
-import { OutsideWorkArea } from "../ui/OutsideWorkArea";
+import { OutsideWorkArea } from "../../core/ui/OutsideWorkArea";
 import { productSearchField } from "../search/state/focus";
 import { setSearchText } from "../search/productSearch";
 import { cameraFailureText, startScan, type ScanSession } from "./cameraSession";

@@ -1,6 +1,6 @@
 import { ConfirmDialog as Question } from "../../core/ui/ConfirmDialog";
 import { CANCEL_ESC, YES_ENTER } from "./texts";
-import { OutsideWorkArea } from "./OutsideWorkArea";
+import { OutsideWorkArea } from "../../core/ui/OutsideWorkArea";
 
 interface ConfirmDialogProps {
   name: string;

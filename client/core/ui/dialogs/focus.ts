@@ -1,4 +1,4 @@
-import { removeLayer, returnFocus, topLayer } from "./stack";
+import { removeLayer, returnFocus, topLayer, topLayerElement } from "./stack";
 
 const FOCUSABLE =
   'a[href], button:not([disabled]), input:not([disabled]):not([type="hidden"]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"]), [contenteditable="true"]';
@@ -27,11 +27,6 @@ export function focusInto(root: HTMLElement): void {
     focusables(root)[0] ??
     root.querySelector<HTMLElement>("section");
   preferred?.focus();
-}
-
-function topLayerElement(): HTMLElement | null {
-  const top = topLayer();
-  return top ? document.querySelector<HTMLElement>(`[data-layer-id="${top.id}"]`) : null;
 }
 
 /** A side panel's control that opened a dialog gets the focus back when it closes. */

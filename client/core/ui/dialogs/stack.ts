@@ -63,6 +63,12 @@ export function topLayer(): LayerEntry | null {
   return layers.length > 0 ? layers[layers.length - 1] : null;
 }
 
+/** The top layer's element on the page, or null when no layer is open or rendered. */
+export function topLayerElement(): HTMLElement | null {
+  const top = topLayer();
+  return top ? document.querySelector<HTMLElement>(`[data-layer-id="${top.id}"]`) : null;
+}
+
 /** "A dialog is open", read from state at the moment of asking. */
 export function dialogOpen(): boolean {
   return useDialogStack.getState().layers.length > 0;
