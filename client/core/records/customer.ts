@@ -1,5 +1,5 @@
 import { isRecord } from "../api/envelope";
-import { readId, readList, readText, type Id } from "./read";
+import { readId, readList, readRecord, readText, type Id } from "./read";
 
 /** A customer as the sales screens hold it; one without an id counts as none. */
 export interface Customer {
@@ -39,4 +39,31 @@ export function decodeCustomers(value: unknown): Customer[] {
 export function customerDisplayName(customer: Partial<Customer> | null | undefined): string {
   if (!customer) return "";
   return customer.company || customer.name || customer.text || "";
+}
+
+/** What the new-customer form reads of its configuration ("" where nothing was sent). */
+export interface CustomerFormConfig {
+  defaults: { customer_group: string; price_group: string; limit_hutang: string };
+  /** The id of the first of `customer_groups`. */
+  first_customer_group: string;
+  /** The id of the first of `price_groups`. */
+  first_price_group: string;
+}
+
+function firstId(list: unknown): string {
+  return Array.isArray(list) && isRecord(list[0]) ? readText(list[0].id) : "";
+}
+
+export function decodeCustomerFormConfig(value: unknown): CustomerFormConfig {
+  const config = readRecord(value);
+  const defaults = readRecord(config.defaults);
+  return {
+    defaults: {
+      customer_group: readText(defaults.customer_group),
+      price_group: readText(defaults.price_group),
+      limit_hutang: readText(defaults.limit_hutang),
+    },
+    first_customer_group: firstId(config.customer_groups),
+    first_price_group: firstId(config.price_groups),
+  };
 }

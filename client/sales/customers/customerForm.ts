@@ -1,9 +1,10 @@
 import { create } from "zustand";
 import { createCustomer, getCustomerFormConfig } from "../../core/api/customers";
 import type { Session } from "../../core/api";
-import { asRecord, isRecord, type Answer } from "../../core/api/envelope";
+import { asRecord, type Answer } from "../../core/api/envelope";
 import { KEY_PREFIX } from "../../core/api/idempotency";
 import { KeptKey } from "../../core/api/keptKey";
+import { decodeCustomerFormConfig, type CustomerFormConfig } from "../../core/records/customer";
 import { showToast } from "../../core/state/chrome";
 import { currentSession, stillCurrent } from "../../core/state/currentSession";
 import { useWorkStore } from "../../core/state/work";
@@ -45,7 +46,7 @@ export function emptyFields(): CustomerFields {
 interface FormState {
   open: boolean;
   fields: CustomerFields;
-  config: Answer;
+  config: CustomerFormConfig;
   saving: boolean;
   error: string;
 }
@@ -53,27 +54,19 @@ interface FormState {
 export const useCustomerForm = create<FormState>()(() => ({
   open: false,
   fields: emptyFields(),
-  config: {},
+  config: decodeCustomerFormConfig({}),
   saving: false,
   error: "",
 }));
 
-function text(value: unknown): string {
-  return value === undefined || value === null ? "" : String(value);
-}
-
-function firstId(list: unknown): string {
-  return Array.isArray(list) && isRecord(list[0]) ? text(list[0].id) : "";
-}
-
 /** The groups a new customer gets: the configuration's defaults, else the first group, else 1 and 6. */
 export function groupDefaults(
-  config: Answer,
+  config: CustomerFormConfig,
 ): Pick<CustomerFields, "customer_group" | "price_group"> {
-  const defaults = asRecord(config.defaults);
+  const { defaults } = config;
   return {
-    customer_group: text(defaults.customer_group) || firstId(config.customer_groups) || "1",
-    price_group: text(defaults.price_group) || firstId(config.price_groups) || "6",
+    customer_group: defaults.customer_group || config.first_customer_group || "1",
+    price_group: defaults.price_group || config.first_price_group || "6",
   };
 }
 
@@ -106,8 +99,9 @@ export function openCustomerForm(deps: CustomerFormDeps = customerFormDeps): voi
   const session = currentSession();
   if (!session) return;
   deps.getCustomerFormConfig(session).then(
-    (config) => {
+    (answer) => {
       if (!stillCurrent(session)) return;
+      const config = decodeCustomerFormConfig(answer);
       const { fields } = useCustomerForm.getState();
       useCustomerForm.setState({ config, fields: { ...fields, ...groupDefaults(config) } });
     },
@@ -157,7 +151,7 @@ export async function saveCustomerForm(deps: CustomerFormDeps = customerFormDeps
   const record: Record<string, string> = {};
   for (const field of FORM_FIELDS) record[field] = fields[field];
   record.validate_phone_unique = "1";
-  record.limit_hutang = text(asRecord(state.config.defaults).limit_hutang) || "50000";
+  record.limit_hutang = state.config.defaults.limit_hutang || "50000";
   // The same form sent again is the same request: the backend sees one customer.
   const key = createKey.keyFor(record);
   useCustomerForm.setState({ saving: true, error: "" });
@@ -183,5 +177,10 @@ export async function saveCustomerForm(deps: CustomerFormDeps = customerFormDeps
 
 /** A shop change or sign-out forgets a half-typed form of the old shop. */
 export function resetCustomerForm(): void {
-  useCustomerForm.setState({ open: false, fields: emptyFields(), config: {}, error: "" });
+  useCustomerForm.setState({
+    open: false,
+    fields: emptyFields(),
+    config: decodeCustomerFormConfig({}),
+    error: "",
+  });
 }

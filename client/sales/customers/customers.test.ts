@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { PosConfig } from "../../core/api";
 import type { Answer } from "../../core/api/envelope";
+import { decodeCustomerFormConfig } from "../../core/records/customer";
 import { useSessionStore } from "../../core/state/session";
 import { useWorkStore } from "../../core/state/work";
 import {
@@ -35,7 +36,7 @@ beforeEach(() => {
   useCustomerForm.setState({
     open: true,
     fields: emptyFields(),
-    config: {},
+    config: decodeCustomerFormConfig({}),
     saving: false,
     error: "",
   });
@@ -98,7 +99,7 @@ describe("the new-customer form", () => {
       { customer_group: "2", price_group: "9" },
     ],
   ])("group defaults from %j", (config, groups) => {
-    expect(groupDefaults(config)).toEqual(groups);
+    expect(groupDefaults(decodeCustomerFormConfig(config))).toEqual(groups);
   });
 
   it("chooses a created customer from data, else the form and the top-level id", () => {
@@ -158,7 +159,10 @@ describe("the new-customer form", () => {
   });
 
   it("closes, empties and chooses the customer on success; a refusal keeps the dialog", async () => {
-    useCustomerForm.setState({ fields: complete, config: { defaults: { limit_hutang: 0 } } });
+    useCustomerForm.setState({
+      fields: complete,
+      config: decodeCustomerFormConfig({ defaults: { limit_hutang: 0 } }),
+    });
     const refuse = {
       getCustomerFormConfig: () => Promise.resolve({}),
       createCustomer: () => Promise.resolve({ message: "Nomor sudah dipakai" }),
