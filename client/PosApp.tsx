@@ -1,7 +1,5 @@
 import { useEffect } from "react";
 import { App } from "./core/App";
-import { frameKeyRules } from "./core/frame/frameKeys";
-import { addKeyRules, installKeyDispatcher } from "./core/keys/dispatcher";
 import { useChromeStore } from "./core/state/chrome";
 import { SettingsPanel } from "./core/ui/SettingsPanel";
 import { WarehouseBillerDialog } from "./core/ui/WarehouseBillerDialog";
@@ -18,17 +16,7 @@ function SignedInFrame() {
   const panel = useChromeStore((state) => state.panel);
   const warehouseDialogOpen = useChromeStore((state) => state.warehouseDialogOpen);
   const covered = useDialogStack((state) => state.layers.length > 0);
-  // The one key listener and the frame's rows live as long as the cashier screen.
-  useEffect(() => {
-    const removeRows = addKeyRules(frameKeyRules);
-    const uninstall = installKeyDispatcher();
-    const stopReceipts = startReceipts();
-    return () => {
-      stopReceipts();
-      uninstall();
-      removeRows();
-    };
-  }, []);
+  useEffect(() => startReceipts(), []);
   return (
     <>
       {/* Dialogs are siblings of the work area, which is inert under them. */}

@@ -23,16 +23,14 @@ const confirmEnter = (press: KeyPress) =>
   !(press.focused instanceof HTMLButtonElement && !press.focused.dataset.confirm);
 
 /** The register's rows of the key table. */
-export const registerKeyRules: readonly KeyRule[] = [
-  {
-    step: 15,
+export const registerKeys = {
+  enterOpen: {
     name: "Enter: open the register from the open-register dialog",
     matches: (press) => confirmEnter(press) && isTopLayer(OPEN_REGISTER_LAYER) && !busy(),
     act: () => void confirmOpenRegister(),
     effect: "take",
   },
-  {
-    step: 16,
+  enterClose: {
     name: "Enter: close the register from its dialog, outside a multi-line field",
     matches: (press) =>
       confirmEnter(press) &&
@@ -42,8 +40,7 @@ export const registerKeyRules: readonly KeyRule[] = [
     act: () => void confirmCloseRegister(),
     effect: "take",
   },
-  {
-    step: 35,
+  closePanel: {
     name: "F11: close the register panel",
     matches: (press) =>
       press.key === "f11" &&
@@ -55,10 +52,9 @@ export const registerKeyRules: readonly KeyRule[] = [
     act: closePanel,
     effect: "take",
   },
-  {
-    step: 38,
+  openPanel: {
     name: "F11: open the register panel",
-    // An open panel stays as it is: only step 35 closes it, and not while busy.
+    // An open panel stays as it is: only the closing row above shuts it, and not while busy.
     matches: (press) =>
       press.key === "f11" &&
       plain(press) &&
@@ -67,4 +63,4 @@ export const registerKeyRules: readonly KeyRule[] = [
     act: () => void openRegisterPanel(),
     effect: "take",
   },
-];
+} satisfies Record<string, KeyRule>;

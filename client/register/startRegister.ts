@@ -1,20 +1,15 @@
 import { onSessionReset } from "../core/frame/sessionReset";
-import { addKeyRules } from "../core/keys/dispatcher";
 import { useSessionStore } from "../core/state/session";
-import { expenseKeyRules } from "./expenses/expenseKeys";
 import { expenseKey, resetExpenses } from "./expenses/expenseState";
-import { registerKeyRules } from "./registerKeys";
 import { addCashKey, checkOpenRegister, closeKey, forgetRegister, openKey } from "./registerState";
 
 /**
- * The register for the cashier screen's life: its key rows, and a register
- * check for the session the screen opens with and for every later one (a
- * renewed sign-in included). Returns a stop function.
+ * The register for the cashier screen's life: a register check for the session
+ * the screen opens with and for every later one (a renewed sign-in included).
+ * Returns a stop function.
  */
 export function startRegister(): () => void {
   const stops = [
-    addKeyRules(registerKeyRules),
-    addKeyRules(expenseKeyRules),
     ...[openKey, addCashKey, closeKey, expenseKey].map((key) => key.followSession()),
     onSessionReset((reset) => {
       // A renewed sign-in keeps the forms; another cashier or shop does not.

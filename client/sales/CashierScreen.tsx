@@ -13,7 +13,6 @@ import {
 } from "lucide-react";
 import { useEffect } from "react";
 import { showAddProductModeSetting } from "./search/AddProductModeSetting";
-import { addKeyRules } from "../core/keys/dispatcher";
 import { togglePanel } from "../core/frame/windowChrome";
 import { returnFocus, setHomeFocus } from "../core/ui/dialogs/stack";
 import { useChromeStore } from "../core/state/chrome";
@@ -49,25 +48,20 @@ import { StatusPill } from "../core/ui/StatusPill";
 import { CartDialogs } from "./cart/CartDialogs";
 import { CartPanel } from "./cart/CartPanel";
 import { CartSummary } from "./cart/CartSummary";
-import { cartKeyRules } from "./cart/cartKeys";
 import { askClearCart, followCartLength, useCartUi } from "./cart/model/cartState";
 import { LineEditor } from "./editor/LineEditor";
 import { PaymentDialog } from "./checkout/PaymentDialog";
 import { openPayment } from "./checkout/checkoutActions";
-import { checkoutKeyRules } from "./checkout/checkoutKeys";
 import { startCheckout } from "./checkout/startCheckout";
 import { correctCartNow } from "./checkout/cartCorrection";
 import { useCheckout } from "./checkout/checkoutState";
 import { OpenOrdersDialogs } from "./openOrders/OpenOrdersDialogs";
-import { openOrderKeyRules } from "./openOrders/openOrderKeys";
 import {
   followOpenOrderLink,
   openHoldConfirm,
   openOpenOrders,
   useOpenOrders,
 } from "./openOrders/openOrdersState";
-import { editorKeyRules } from "./editor/editorKeys";
-import { searchKeyRules } from "./search/searchKeys";
 import { ProductSearchField } from "./search/ProductSearchField";
 import { PRODUCT_SEARCH_SELECTOR } from "./search/state/focus";
 import { startProductSearch } from "./search/productSearch";
@@ -90,6 +84,7 @@ import { LaterPaymentDialog } from "./laterPayments/LaterPaymentDialog";
 import { ScannerDialog } from "./scanner/ScannerDialog";
 import { showCameraSetting } from "./scanner/CameraSetting";
 import { openScanner } from "./scanner/scannerState";
+import { startCashierKeys } from "./keys/cashierKeys";
 
 // The cashier column's layout. The search, cart, checkout and register
 // features fill these places in; until then their buttons are present and idle.
@@ -142,16 +137,12 @@ export function CashierScreen() {
     [],
   );
 
-  // The cart's, search's and line editor's rows of the key table, the search
-  // itself and the active line live as long as the screen.
+  // The one key dispatcher, the features behind the screen and the active line
+  // live as long as the screen.
   useEffect(() => {
     const stops = [
-      addKeyRules(cartKeyRules),
-      addKeyRules(searchKeyRules),
-      addKeyRules(editorKeyRules),
-      addKeyRules(checkoutKeyRules),
+      startCashierKeys(),
       startCheckout(),
-      addKeyRules(openOrderKeyRules),
       followOpenOrderLink(),
       startProductSearch(),
       startCustomers(),

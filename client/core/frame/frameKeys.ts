@@ -19,16 +19,14 @@ const plainEnter = (key: string, ctrl: boolean, alt: boolean, repeat: boolean) =
   key === "enter" && !ctrl && !alt && !repeat;
 
 /** The frame's rows of the key table. */
-export const frameKeyRules: readonly KeyRule[] = [
-  {
-    step: 6,
+export const frameKeys = {
+  escapeSignOut: {
     name: "Escape: close the sign-out confirmation",
     matches: (press) => press.key === "escape" && isTopLayer(LOGOUT_LAYER),
     act: () => useSessionStore.getState().setLogoutConfirm(false),
     effect: "prevent",
   },
-  {
-    step: 7,
+  escapeTopLayer: {
     name: "Escape: close the top dialog by its close button, else close the side panels",
     matches: (press) => press.key === "escape",
     act: () => {
@@ -41,8 +39,7 @@ export const frameKeyRules: readonly KeyRule[] = [
     },
     effect: "prevent",
   },
-  {
-    step: 12,
+  enterSignOut: {
     name: "Enter: sign out from the sign-out confirmation",
     matches: (press) =>
       plainEnter(press.key, press.ctrl, press.alt, press.repeat) &&
@@ -52,25 +49,22 @@ export const frameKeyRules: readonly KeyRule[] = [
     act: () => void signOut(),
     effect: "take",
   },
-  {
-    step: 17,
+  fullScreen: {
     name: "Alt+F11: toggle full screen",
     matches: (press) => press.key === "f11" && press.alt && !press.dialogOpen,
     act: () => void toggleFullscreen(),
     effect: "take",
   },
-  {
-    step: 37,
+  leaveAlone: {
     name: "a dialog is open, or typing a key that is not a function key: leave it alone",
     matches: (press) => press.dialogOpen || (press.typing && !isFunctionKey(press.key)),
     act: () => {},
     effect: "pass",
   },
-  {
-    step: 38,
+  settings: {
     name: "F12: open or close the settings panel",
     matches: (press) => press.key === "f12" && !press.alt && !press.ctrl,
     act: () => void togglePanel("settings"),
     effect: "take",
   },
-];
+} satisfies Record<string, KeyRule>;

@@ -8,9 +8,8 @@ import { readKeyPress, type KeyPress } from "./keyPress";
  */
 export type KeyEffect = "take" | "prevent" | "pass";
 
+/** One row of a key table; where it stands in the table decides when it is tried. */
 export interface KeyRule {
-  /** Position in the table; rows are tried by step, rows of one step in the order added. */
-  step: number;
   /** What the row does, as the table reads. */
   name: string;
   matches(press: KeyPress): boolean;
@@ -18,18 +17,9 @@ export interface KeyRule {
   effect: KeyEffect;
 }
 
-let table: KeyRule[] = [];
+let table: readonly KeyRule[] = [];
 
-/** Adds rows to the one key table; returns a function that removes them again. */
-export function addKeyRules(rules: readonly KeyRule[]): () => void {
-  const added = [...rules];
-  // A stable sort keeps rows of one step in the order their features added them.
-  table = [...table, ...added].sort((a, b) => a.step - b.step);
-  return () => {
-    table = table.filter((rule) => !added.includes(rule));
-  };
-}
-
+/** The rows the installed dispatcher reads, in the order it tries them. */
 export function keyTable(): readonly KeyRule[] {
   return table;
 }
@@ -46,16 +36,21 @@ export function dispatchKey(press: KeyPress, rules: readonly KeyRule[] = table):
   return null;
 }
 
-/** The one window key listener of the screen, in the capture phase; returns a stop function. */
-export function installKeyDispatcher(target: Window = window): () => void {
+/**
+ * The one window key listener of the screen, in the capture phase, reading the
+ * given table as it stands; returns a stop function.
+ */
+export function installKeyDispatcher(
+  rules: readonly KeyRule[],
+  target: Window = window,
+): () => void {
+  table = rules;
   const onKeyDown = (event: KeyboardEvent) => {
     dispatchKey(readKeyPress(event));
   };
   target.addEventListener("keydown", onKeyDown, true);
-  return () => target.removeEventListener("keydown", onKeyDown, true);
-}
-
-/** For tests: an empty table. */
-export function clearKeyTable(): void {
-  table = [];
+  return () => {
+    target.removeEventListener("keydown", onKeyDown, true);
+    if (table === rules) table = [];
+  };
 }

@@ -8,9 +8,8 @@ export const EXPENSE_FORM_LAYER = "expense-form";
 const saving = () => useExpenses.getState().saving;
 
 /** The expense form's rows of the key table. */
-export const expenseKeyRules: readonly KeyRule[] = [
-  {
-    step: 13,
+export const expenseKeys = {
+  enterSave: {
     name: "Enter: save the expense, outside the note and the choice lists",
     matches: (press) =>
       press.key === "enter" &&
@@ -24,19 +23,17 @@ export const expenseKeyRules: readonly KeyRule[] = [
     act: () => void saveExpense(),
     effect: "take",
   },
-  {
-    step: 29,
+  closeForm: {
     name: "F9: close the expense form when not saving",
     matches: (press) =>
       press.key === "f9" && plain(press) && isTopLayer(EXPENSE_FORM_LAYER) && !saving(),
     act: closeExpenseForm,
     effect: "take",
   },
-  {
-    step: 38,
+  openForm: {
     name: "F9: open the expense form",
     matches: (press) => press.key === "f9" && plain(press) && !press.dialogOpen,
     act: () => void openExpenseForm(),
     effect: "take",
   },
-];
+} satisfies Record<string, KeyRule>;

@@ -1,24 +1,28 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { frameKeyRules } from "../../core/frame/frameKeys";
-import { addKeyRules, installKeyDispatcher } from "../../core/keys/dispatcher";
+import { frameKeys } from "../../core/frame/frameKeys";
+import { installKeyDispatcher, type KeyRule } from "../../core/keys/dispatcher";
 import { useWorkStore } from "../../core/state/work";
 import { installFocusGuard } from "../../core/ui/dialogs/focus";
 import { resetDialogStack, setHomeFocus } from "../../core/ui/dialogs/stack";
 import { useLineEditor, closeLineEditor } from "../editor/editorState";
 import { LineEditor } from "../editor/LineEditor";
-import { editorKeyRules } from "../editor/editorKeys";
+import { editorKeys } from "../editor/editorKeys";
 import { ProductSearchField } from "../search/ProductSearchField";
 import { useProductSearch } from "../search/state/searchState";
 import type { ProductRow } from "../../core/records/product";
 import { CartDialogs } from "./CartDialogs";
 import { CartPanel } from "./CartPanel";
-import { cartKeyRules } from "./cartKeys";
+import { cashierKeys } from "../keys/cashierKeys";
+import { cartKeys } from "./cartKeys";
 import { useCartUi } from "./model/cartState";
 import { testLine } from "./model/testLines";
 
 const stops: Array<() => void> = [];
+// The frame's, the cart's and the line editor's rows, in the cashier table's order.
+const ours: KeyRule[] = [frameKeys, cartKeys, editorKeys].flatMap((rows) => Object.values(rows));
+const table = cashierKeys.filter((row) => ours.includes(row));
 // jsdom lays nothing out.
 Element.prototype.scrollIntoView = () => {};
 beforeEach(() => {
@@ -34,10 +38,7 @@ beforeEach(() => {
   });
   stops.push(
     installFocusGuard(),
-    installKeyDispatcher(),
-    addKeyRules(frameKeyRules),
-    addKeyRules(cartKeyRules),
-    addKeyRules(editorKeyRules),
+    installKeyDispatcher(table),
     setHomeFocus(() => searchField()),
   );
   render(

@@ -49,51 +49,44 @@ function navigatesCart(press: KeyPress): boolean {
 }
 
 /** The cart's and the product search's rows of the key table. */
-export const cartKeyRules: readonly KeyRule[] = [
-  {
-    step: 1,
+export const cartKeys = {
+  escapeResults: {
     name: "Escape in the product search field with results open: clear the results",
     matches: (press) => press.key === "escape" && onSearchField(press) && resultsOpen(),
     act: dismissResults,
     effect: "prevent",
   },
-  {
-    step: 3,
+  escapeClearCart: {
     name: "Escape: close the clear-cart confirmation",
     matches: (press) => press.key === "escape" && isTopLayer(CLEAR_CART_LAYER),
     act: cancelClearCart,
     effect: "prevent",
   },
-  {
-    step: 4,
+  escapeRemoveLine: {
     name: "Escape: close the remove-line confirmation",
     matches: (press) => press.key === "escape" && isTopLayer(REMOVE_LINE_LAYER),
     act: cancelRemoveLine,
     effect: "prevent",
   },
-  {
-    step: 9,
+  enterClearCart: {
     name: "Enter: empty the cart from its confirmation",
     matches: (press) => confirmEnter(press) && isTopLayer(CLEAR_CART_LAYER),
     act: confirmClearCart,
     effect: "take",
   },
-  {
-    step: 10,
+  enterRemoveLine: {
     name: "Enter: remove the line from its confirmation",
     matches: (press) => confirmEnter(press) && isTopLayer(REMOVE_LINE_LAYER),
     act: confirmRemoveLine,
     effect: "take",
   },
-  {
-    step: 18,
+  askClearCart: {
     name: "Ctrl+Delete: ask to empty the cart",
     matches: (press) => press.key === "delete" && press.ctrl && !press.dialogOpen && hasLines(),
     act: askClearCart,
     effect: "take",
   },
-  {
-    step: 19,
+  askRemoveLine: {
     name: "Delete: ask to remove the active line (in the scan field only when it is empty)",
     matches: (press) =>
       press.key === "delete" &&
@@ -104,22 +97,19 @@ export const cartKeyRules: readonly KeyRule[] = [
     act: () => askRemoveLine(activeLine()),
     effect: "take",
   },
-  {
-    step: 20,
+  qtyUp: {
     name: "Ctrl with plus: active line quantity + 1",
     matches: (press) => press.ctrl && isPlus(press) && !press.dialogOpen,
     act: () => stepActiveQty(1),
     effect: "take",
   },
-  {
-    step: 21,
+  qtyDown: {
     name: "Ctrl with minus: active line quantity − 1, not below 1",
     matches: (press) => press.ctrl && isMinus(press) && !press.dialogOpen,
     act: () => stepActiveQty(-1),
     effect: "take",
   },
-  {
-    step: 36,
+  walkCart: {
     name: "ArrowUp / ArrowDown / Enter: walk the cart, open the active line",
     matches: (press) =>
       (press.key === "arrowup" || press.key === "arrowdown" || press.key === "enter") &&
@@ -138,18 +128,16 @@ export const cartKeyRules: readonly KeyRule[] = [
     },
     effect: "take",
   },
-  {
-    step: 38,
+  focusSearch: {
     name: "F1: focus the product search field",
     matches: (press) => press.key === "f1" && !press.alt && !press.ctrl,
     act: () => productSearchField()?.focus(),
     effect: "take",
   },
-  {
-    step: 38,
+  editLine: {
     name: "F6: edit the active line",
     matches: (press) => press.key === "f6" && !press.alt && !press.ctrl,
     act: () => editCartLine(activeLine(), "pos"),
     effect: "take",
   },
-];
+} satisfies Record<string, KeyRule>;

@@ -1,6 +1,4 @@
-import { addKeyRules } from "../../core/keys/dispatcher";
 import { onSessionReset } from "../../core/frame/sessionReset";
-import { catalogueKeyRules } from "./catalogueKeys";
 import { prepareCatalogRows } from "./catalogueRows";
 import { resetCatalogue, startAutomaticLoad } from "./catalogueState";
 
@@ -8,7 +6,6 @@ import { resetCatalogue, startAutomaticLoad } from "./catalogueState";
 export function startCatalogue(): () => void {
   prepareCatalogRows();
   const stops = [
-    addKeyRules(catalogueKeyRules),
     onSessionReset((reset) => {
       if (reset.kind === "shopChange" || reset.kind === "signOut") resetCatalogue();
     }),

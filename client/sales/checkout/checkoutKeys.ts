@@ -21,46 +21,40 @@ const digitOf = (press: KeyPress): number | null => {
 };
 
 /** The payment form's rows of the key table and F10 to open it. */
-export const checkoutKeyRules: readonly KeyRule[] = [
-  {
-    step: 30,
+export const checkoutKeys = {
+  closePayment: {
     name: "F10: close the payment form when not saving",
     matches: (press) =>
       press.key === "f10" && plain(press) && formOpen() && !useCheckout.getState().saving,
     act: closePayment,
     effect: "take",
   },
-  {
-    step: 31,
+  submit: {
     name: "Ctrl+Enter: submit the payment when it is ready",
     matches: (press) =>
       press.key === "enter" && press.ctrl && !press.alt && formOpen() && checkoutReady(),
     act: () => void submitCheckout(),
     effect: "take",
   },
-  {
-    step: 32,
+  addRow: {
     name: "Alt+A: add a payment row",
     matches: (press) => press.key === "a" && press.alt && !press.ctrl && formOpen(),
     act: addRow,
     effect: "take",
   },
-  {
-    step: 33,
+  quickCash: {
     name: "Alt+1 … Alt+9: quick cash on the first cash row",
     matches: (press) => press.alt && !press.ctrl && formOpen() && (digitOf(press) ?? 0) >= 1,
     act: (press) => quickCashChord(digitOf(press) ?? 0),
     effect: "take",
   },
-  {
-    step: 34,
+  resetCash: {
     name: "Alt+0: reset the first cash row, else the first row",
     matches: (press) => press.alt && !press.ctrl && formOpen() && digitOf(press) === 0,
     act: resetChord,
     effect: "take",
   },
-  {
-    step: 38,
+  openPayment: {
     name: "F10: open the payment form when the cart has lines",
     matches: (press) =>
       press.key === "f10" &&
@@ -70,4 +64,4 @@ export const checkoutKeyRules: readonly KeyRule[] = [
     act: () => void openPayment(),
     effect: "take",
   },
-];
+} satisfies Record<string, KeyRule>;

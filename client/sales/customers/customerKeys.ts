@@ -8,9 +8,8 @@ const inMultiLineOrList = (focused: Element | null) =>
   focused instanceof HTMLTextAreaElement || focused instanceof HTMLSelectElement;
 
 /** The customer feature's rows of the key table. */
-export const customerKeyRules: readonly KeyRule[] = [
-  {
-    step: 14,
+export const customerKeys = {
+  enterSave: {
     name: "Enter: save the new customer",
     matches: (press) =>
       press.key === "enter" &&
@@ -25,11 +24,10 @@ export const customerKeyRules: readonly KeyRule[] = [
     act: () => void saveCustomerForm(),
     effect: "take",
   },
-  {
-    step: 38,
+  chooseAgain: {
     name: "F2: reset the chosen customer and focus the customer search field",
     matches: (press) => press.key === "f2" && !press.alt && !press.ctrl,
     act: resetCustomer,
     effect: "take",
   },
-];
+} satisfies Record<string, KeyRule>;

@@ -1,13 +1,10 @@
-import { addKeyRules } from "../../core/keys/dispatcher";
 import { onSessionReset } from "../../core/frame/sessionReset";
-import { customerKeyRules } from "./customerKeys";
 import { createKey, resetCustomerForm } from "./customerForm";
 import { clearCustomerSearch, startCustomerSearch } from "./customerSearch";
 
 /** The customer feature for the cashier screen's life; returns a stop function. */
 export function startCustomers(): () => void {
   const stops = [
-    addKeyRules(customerKeyRules),
     startCustomerSearch(),
     createKey.followSession(),
     onSessionReset((reset) => {

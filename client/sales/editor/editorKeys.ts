@@ -26,16 +26,14 @@ const stepsQuantity = (press: KeyPress) =>
   !isNominalKind(useLineEditor.getState().line);
 
 /** The line editor's rows of the key table. */
-export const editorKeyRules: readonly KeyRule[] = [
-  {
-    step: 22,
+export const editorKeys = {
+  stepUnit: {
     name: "Line editor, ArrowUp / ArrowDown: previous / next unit",
     matches: (press) => (press.key === "arrowup" || press.key === "arrowdown") && editorOpen(),
     act: (press) => editLine((line) => stepUnit(line, press.key === "arrowup" ? -1 : 1)),
     effect: "take",
   },
-  {
-    step: 23,
+  save: {
     name: "Line editor, Enter (not on a button or list): save",
     matches: (press) =>
       press.key === "enter" &&
@@ -48,27 +46,24 @@ export const editorKeyRules: readonly KeyRule[] = [
     },
     effect: "take",
   },
-  {
-    step: 24,
+  qtyUp: {
     name: "Line editor, plus: quantity + 1",
     matches: (press) =>
       (press.key === "+" || press.event.code === "NumpadAdd") && stepsQuantity(press),
     act: () => editLine((line) => stepEditorQty(line, 1)),
     effect: "take",
   },
-  {
-    step: 25,
+  qtyDown: {
     name: "Line editor, minus: quantity − 1",
     matches: (press) =>
       (press.key === "-" || press.event.code === "NumpadSubtract") && stepsQuantity(press),
     act: () => editLine((line) => stepEditorQty(line, -1)),
     effect: "take",
   },
-  {
-    step: 26,
+  close: {
     name: "Line editor, F6: close without saving",
     matches: (press) => press.key === "f6" && editorOpen(),
     act: closeLineEditor,
     effect: "take",
   },
-];
+} satisfies Record<string, KeyRule>;

@@ -1,4 +1,3 @@
-import { addKeyRules } from "../../core/keys/dispatcher";
 import { onSessionReset } from "../../core/frame/sessionReset";
 import { useChromeStore } from "../../core/state/chrome";
 import {
@@ -6,13 +5,11 @@ import {
   onSalePaymentSaved,
 } from "../laterPayments/laterPaymentActions";
 import { loadSales, refreshSaleDetail } from "./historyActions";
-import { historyKeyRules } from "./historyKeys";
 import { useHistory } from "./historyState";
 
-/** The sales list's key row, its refresh after a later payment and its session resets. */
+/** The sales list's refresh after a later payment and its session resets. */
 export function startHistory(): () => void {
   const stops = [
-    addKeyRules(historyKeyRules),
     followSessionForLaterPayments(),
     onSalePaymentSaved((saleId) => {
       if (useChromeStore.getState().panel === "sales") void loadSales();

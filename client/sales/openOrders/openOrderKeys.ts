@@ -33,16 +33,14 @@ const screenKey = (press: KeyPress, key: string) =>
   press.key === key && plain(press) && !press.dialogOpen;
 
 /** Hold, open orders and cart correction rows of the key table. */
-export const openOrderKeyRules: readonly KeyRule[] = [
-  {
-    step: 2,
+export const openOrderKeys = {
+  escapeHold: {
     name: "Escape: close the hold confirmation when not saving",
     matches: (press) => press.key === "escape" && isTopLayer(HOLD_LAYER) && !saving(),
     act: closeHoldConfirm,
     effect: "prevent",
   },
-  {
-    step: 5,
+  escapeQuestion: {
     name: "Escape: close the delete-open-order or replace-cart question when not busy",
     matches: (press) =>
       press.key === "escape" &&
@@ -51,15 +49,13 @@ export const openOrderKeyRules: readonly KeyRule[] = [
     act: () => (isTopLayer(DELETE_ORDER_LAYER) ? cancelDeleteOpenOrder() : cancelReplace()),
     effect: "prevent",
   },
-  {
-    step: 8,
+  enterHold: {
     name: "Enter: hold the cart from its confirmation",
     matches: (press) => confirmEnter(press) && isTopLayer(HOLD_LAYER) && !saving(),
     act: () => void holdCart(),
     effect: "take",
   },
-  {
-    step: 11,
+  enterQuestion: {
     name: "Enter: delete the open order, or load it over the cart, from its question",
     matches: (press) =>
       confirmEnter(press) &&
@@ -68,23 +64,20 @@ export const openOrderKeyRules: readonly KeyRule[] = [
     act: () => (isTopLayer(DELETE_ORDER_LAYER) ? void confirmDeleteOpenOrder() : confirmReplace()),
     effect: "take",
   },
-  {
-    step: 27,
+  closeHold: {
     name: "F7: close the hold confirmation when not saving",
     matches: (press) => press.key === "f7" && plain(press) && isTopLayer(HOLD_LAYER) && !saving(),
     act: closeHoldConfirm,
     effect: "take",
   },
-  {
-    step: 28,
+  closeOpenOrders: {
     name: "F8: close the open-orders dialog when not busy",
     matches: (press) =>
       press.key === "f8" && plain(press) && isTopLayer(OPEN_ORDERS_LAYER) && !busy(),
     act: closeOpenOrders,
     effect: "take",
   },
-  {
-    step: 38,
+  correctCart: {
     name: "F5: cart correction",
     matches: (press) =>
       screenKey(press, "f5") &&
@@ -93,19 +86,17 @@ export const openOrderKeyRules: readonly KeyRule[] = [
     act: () => void correctCartNow(),
     effect: "take",
   },
-  {
-    step: 38,
+  askHold: {
     name: "F7: ask to hold the cart",
     matches: (press) =>
       screenKey(press, "f7") && useWorkStore.getState().cart.length > 0 && !holdBlocked(),
     act: openHoldConfirm,
     effect: "take",
   },
-  {
-    step: 38,
+  openOpenOrders: {
     name: "F8: open the open orders",
     matches: (press) => screenKey(press, "f8"),
     act: () => void openOpenOrders(),
     effect: "take",
   },
-];
+} satisfies Record<string, KeyRule>;

@@ -13,13 +13,12 @@ function typesCharacter(press: KeyPress): boolean {
 }
 
 /** The search field's rows of the key table. */
-export const searchKeyRules: readonly KeyRule[] = [
-  {
-    step: 37,
+export const searchKeys = {
+  typeIntoSearch: {
     name: "a character typed while nothing has the focus: it belongs to the product search field",
     matches: (press) => !press.dialogOpen && typesCharacter(press) && focusOnPage(press.focused),
     // Focus moves before the key's default action, so the character lands in the field.
     act: () => productSearchField()?.focus(),
     effect: "pass",
   },
-];
+} satisfies Record<string, KeyRule>;

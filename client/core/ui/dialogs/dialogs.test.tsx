@@ -2,10 +2,10 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { OPEN_REGISTER_LAYER, frameKeyRules } from "../../frame/frameKeys";
+import { OPEN_REGISTER_LAYER, frameKeys } from "../../frame/frameKeys";
 import { closePanel } from "../../frame/windowChrome";
 import { useChromeStore } from "../../state/chrome";
-import { addKeyRules, installKeyDispatcher } from "../../keys/dispatcher";
+import { installKeyDispatcher } from "../../keys/dispatcher";
 import { Modal } from "../Modal";
 import { installFocusGuard } from "./focus";
 import { isTopLayer, pushLayer, resetDialogStack, setHomeFocus, useDialogStack } from "./stack";
@@ -13,7 +13,7 @@ import { isTopLayer, pushLayer, resetDialogStack, setHomeFocus, useDialogStack }
 const stops: Array<() => void> = [];
 beforeEach(() => {
   resetDialogStack();
-  stops.push(installFocusGuard(), installKeyDispatcher(), addKeyRules(frameKeyRules));
+  stops.push(installFocusGuard(), installKeyDispatcher(Object.values(frameKeys)));
 });
 afterEach(() => {
   cleanup();

@@ -1,42 +1,47 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { frameKeyRules } from "../core/frame/frameKeys";
-import { addKeyRules, clearKeyTable, dispatchKey } from "../core/keys/dispatcher";
-import { readKeyPress } from "../core/keys/keyPress";
-import { useChromeStore } from "../core/state/chrome";
-import { pushLayer, resetDialogStack } from "../core/ui/dialogs/stack";
-import { expenseKeyRules } from "./expenses/expenseKeys";
-import { useExpenses } from "./expenses/expenseState";
-import { registerKeyRules } from "./registerKeys";
-import { useRegister } from "./registerState";
+import { frameKeys } from "../../core/frame/frameKeys";
+import { dispatchKey, type KeyRule } from "../../core/keys/dispatcher";
+import { readKeyPress } from "../../core/keys/keyPress";
+import { useChromeStore } from "../../core/state/chrome";
+import { pushLayer, resetDialogStack } from "../../core/ui/dialogs/stack";
+import { expenseKeys } from "../../register/expenses/expenseKeys";
+import { useExpenses } from "../../register/expenses/expenseState";
+import { registerKeys } from "../../register/registerKeys";
+import { useRegister } from "../../register/registerState";
+import { cashierKeys } from "./cashierKeys";
 
 const acted = vi.hoisted(() => [] as string[]);
-vi.mock("./registerState", async (load) => ({
-  ...(await load<typeof import("./registerState")>()),
+vi.mock("../../register/registerState", async (load) => ({
+  ...(await load<typeof import("../../register/registerState")>()),
   confirmOpenRegister: async () => void acted.push("open register"),
   confirmCloseRegister: async () => void acted.push("close register"),
   openRegisterPanel: async () => void acted.push("open panel"),
 }));
-vi.mock("./expenses/expenseState", async (load) => ({
-  ...(await load<typeof import("./expenses/expenseState")>()),
+vi.mock("../../register/expenses/expenseState", async (load) => ({
+  ...(await load<typeof import("../../register/expenses/expenseState")>()),
   openExpenseForm: async () => void acted.push("open expense form"),
   saveExpense: async () => void acted.push("save expense"),
   closeExpenseForm: () => void acted.push("close expense form"),
 }));
-vi.mock("../core/frame/windowChrome", () => ({
+vi.mock("../../core/frame/windowChrome", () => ({
   closePanel: () => void acted.push("close panel"),
   toggleFullscreen: async () => void acted.push("fullscreen"),
   togglePanel: async () => {},
 }));
-vi.mock("../core/frame/signOut", () => ({ signOut: async () => true }));
+vi.mock("../../core/frame/signOut", () => ({ signOut: async () => true }));
+
+// The frame's, the register's and the expenses' rows, in the cashier table's order.
+const ours: KeyRule[] = [frameKeys, registerKeys, expenseKeys].flatMap((rows) =>
+  Object.values(rows),
+);
+const table = cashierKeys.filter((row) => ours.includes(row));
+const press = (key: string, init: KeyboardEventInit = {}) =>
+  dispatchKey(readKeyPress(new KeyboardEvent("keydown", { key, ...init })), table);
 
 beforeEach(() => {
   acted.length = 0;
   resetDialogStack();
-  clearKeyTable();
-  addKeyRules(frameKeyRules);
-  addKeyRules(registerKeyRules);
-  addKeyRules(expenseKeyRules);
   useChromeStore.setState({ panel: null });
   useRegister.setState({ busy: false });
   useExpenses.setState({ saving: false });
@@ -47,7 +52,6 @@ beforeEach(() => {
     <button id="logout" type="button">Logout</button>`;
 });
 afterEach(() => {
-  clearKeyTable();
   resetDialogStack();
 });
 
@@ -168,14 +172,14 @@ describe("the register's and expenses' keys", () => {
       useRegister.setState({ busy: busy === true });
       useExpenses.setState({ saving: saving === true });
       if (focus) document.querySelector<HTMLElement>(focus)?.focus();
-      dispatchKey(readKeyPress(new KeyboardEvent("keydown", { key, ...init })));
+      press(key, init);
       expect(acted).toEqual(expected);
     },
   );
 
   it("Escape never closes the open-register dialog, only the side panels behind it", () => {
     pushLayer({ name: "open-register", level: "dialog" });
-    dispatchKey(readKeyPress(new KeyboardEvent("keydown", { key: "Escape" })));
+    press("Escape");
     expect(acted).toEqual(["close panel"]);
   });
 });
