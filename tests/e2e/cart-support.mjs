@@ -29,6 +29,13 @@ export async function control(app, backend, path, body) {
   assert.equal(reply.value.status, 200, reply.value.body);
 }
 
+/** Sets the stock of each product in the first warehouse, in base units. */
+export async function setStock(app, backend, productIds, quantity = 1000) {
+  for (const id of [productIds].flat()) {
+    await control(app, backend, "/__test/stock", { product_id: id, warehouse_id: 1, quantity });
+  }
+}
+
 export class CartPage {
   constructor(driver) {
     this.driver = driver;

@@ -56,15 +56,7 @@ describe(
       await item.click();
     }
 
-    // The toast is replaced as messages arrive; read it in the page.
-    async function waitForToast(text) {
-      await app.driver.wait(async () => {
-        const shown = await app.driver.executeScript(
-          "return document.querySelector('[data-testid=\"toast\"]')?.textContent ?? '';",
-        );
-        return shown.includes(text);
-      }, 10000);
-    }
+    const waitForToast = (text) => new CashierScreen(app.driver).waitForToast(text, 10000);
 
     before(async () => {
       shop = await startBackend();

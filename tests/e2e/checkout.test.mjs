@@ -10,7 +10,7 @@ import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { By, Key, until } from "selenium-webdriver";
 import { CashierScreen, certificateDir, saveScreenshot, startBackend } from "./frame-support.mjs";
-import { CartPage, control, demoBarcode } from "./cart-support.mjs";
+import { CartPage, control, demoBarcode, setStock } from "./cart-support.mjs";
 import { startSignedIn } from "./fresh-sign-in.mjs";
 import {
   PaymentForm,
@@ -29,8 +29,10 @@ const CHECKOUTS = Number(process.env.RUVEL_CAMPAIGN_CHECKOUTS ?? 6);
 const SEED = Number(process.env.RUVEL_CAMPAIGN_SEED ?? 11);
 const MAX_ATTEMPTS = 10;
 // A 1×1 PNG.
-const TINY_PNG =
-  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR42mP4z8AAAAMBAQAY3Y2wAAAAAElFTkSuQmCC";
+const TINY_PNG = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR42mP4z8AAAAMBAQAY3Y2wAAAAAElFTkSuQmCC",
+  "base64",
+);
 
 describe(
   "checkout and exactly-once sales",
@@ -46,11 +48,7 @@ describe(
       cart = new CartPage(app.driver);
       form = new PaymentForm(app.driver);
       await openRegister(app, shop, kasir);
-      await control(app, shop, "/__test/stock", {
-        product_id: PRODUCT,
-        warehouse_id: 1,
-        quantity: 1000,
-      });
+      await setStock(app, shop, PRODUCT);
     });
     after(async () => {
       await app?.stop();
@@ -69,13 +67,11 @@ describe(
         await cart.scan(pieces);
         await cart.waitForRows((found) => found.length === 1, "one line");
       }
-      await cart.focusSearch();
-      await cart.press(Key.F10);
-      await form.waitOpen().catch(async (error) => {
+      await form.open().catch(async (error) => {
         await saveScreenshot(app.driver, "checkout-form-not-open");
         throw error;
       });
-      return rupiahDigits(await form.text("payment-total"));
+      return form.total();
     }
 
     /** A dialog wait that says which dialog and keeps a screenshot. */
@@ -87,6 +83,28 @@ describe(
           `${testId} ${open ? "not open" : "still open"}: ${error.message}; toast: ${toast}`,
         );
       });
+    }
+
+    /**
+     * One piece paid with Ctrl+Enter while the next sale answer is dropped after
+     * storing; resolves, with the count of sale requests before, once the form
+     * can be submitted again. The form stays with everything entered.
+     */
+    async function checkoutWithLostAnswer() {
+      const before = (await saleRequests(app, shop)).length;
+      await control(app, shop, "/__test/faults", {
+        path: "/go-api/pos/sales",
+        method: "POST",
+        mode: "drop",
+      });
+      await openPaymentWithOneLine();
+      await form.chord(Key.CONTROL, Key.ENTER);
+      await app.driver.wait(
+        async () => (await saleRequests(app, shop)).length === before + 1,
+        20000,
+      );
+      await form.waitReady();
+      return before;
     }
 
     beforeEach(async () => {
@@ -104,12 +122,7 @@ describe(
       // Alt+9 is 100K: the first press replaces the pre-filled total.
       await form.chord(Key.ALT, "9");
       await app.driver.wait(async () => rupiahDigits(await form.amount()) === 100000, 5000);
-      assert.match(
-        await app.driver.executeScript(
-          "return document.querySelector('[data-testid=\"payment-balance\"]').previousElementSibling.textContent;",
-        ),
-        /Kelebihan/,
-      );
+      assert.match(await form.balanceLabel(), /Kelebihan/);
       await saveScreenshot(app.driver, "checkout-payment-form");
       await form.chord(Key.CONTROL, Key.ENTER);
       await form.waitOpen(false);
@@ -141,26 +154,7 @@ describe(
     });
 
     it("stores one sale when the answer was lost and the cashier retries", async () => {
-      const before = (await saleRequests(app, shop)).length;
-      await control(app, shop, "/__test/faults", {
-        path: "/go-api/pos/sales",
-        method: "POST",
-        mode: "drop",
-      });
-      await openPaymentWithOneLine();
-      await form.chord(Key.CONTROL, Key.ENTER);
-      // The sale is stored but its answer lost: the form stays with everything entered.
-      await app.driver.wait(
-        async () => (await saleRequests(app, shop)).length === before + 1,
-        20000,
-      );
-      await app.driver.wait(
-        () =>
-          app.driver.executeScript(
-            "const b = document.querySelector('button[name=\"submit-payment\"]'); return b && !b.disabled;",
-          ),
-        20000,
-      );
+      const before = await checkoutWithLostAnswer();
       await form.waitOpen();
       await form.chord(Key.CONTROL, Key.ENTER);
       await form.waitOpen(false);
@@ -211,9 +205,7 @@ describe(
       await cart.waitForRows((found) => found.length === 1, "the loaded line");
       await cashier.waitForToast(`Open Order #${held} dimuat ke cart.`);
 
-      await cart.focusSearch();
-      await cart.press(Key.F10);
-      await form.waitOpen();
+      await form.open();
       await form.chord(Key.CONTROL, Key.ENTER);
       await form.waitOpen(false);
       await cart.waitForRows((found) => found.length === 0, "an empty cart");
@@ -239,41 +231,14 @@ describe(
     });
 
     it("stores one sale when the session was revoked between the lost answer and the retry", async () => {
-      const before = (await saleRequests(app, shop)).length;
-      await control(app, shop, "/__test/faults", {
-        path: "/go-api/pos/sales",
-        method: "POST",
-        mode: "drop",
-      });
-      await openPaymentWithOneLine();
-      await form.chord(Key.CONTROL, Key.ENTER);
-      await app.driver.wait(
-        async () => (await saleRequests(app, shop)).length === before + 1,
-        20000,
-      );
-      await app.driver.wait(
-        () =>
-          app.driver.executeScript(
-            "const b = document.querySelector('button[name=\"submit-payment\"]'); return b && !b.disabled;",
-          ),
-        20000,
-      );
+      const before = await checkoutWithLostAnswer();
       await control(app, shop, "/__test/sessions/revoke", { username: "kasir" });
       await form.chord(Key.CONTROL, Key.ENTER);
       await new CashierScreen(app.driver).reauthenticate(kasir.password);
       // The cashier is still paying: the form and its key survived the re-authentication.
       await form.waitOpen();
-      await app.driver.wait(
-        () =>
-          app.driver.executeScript(
-            "const b = document.querySelector('button[name=\"submit-payment\"]'); return b && !b.disabled;",
-          ),
-        20000,
-      );
-      await app.driver.executeScript(
-        "document.querySelector('input[name=\"payment-amount\"]').focus();",
-      );
-      await form.chord(Key.CONTROL, Key.ENTER);
+      await form.waitReady();
+      await form.submit();
       await form.waitOpen(false);
       await cart.waitForRows((found) => found.length === 0, "an empty cart");
 
@@ -285,22 +250,6 @@ describe(
       assert.equal(requests.at(-1).status, 200);
     });
 
-    /** Types over the amount field of payment row `index`. */
-    async function typeAmount(index, digits) {
-      const fields = await app.driver.findElements(By.css('input[name="payment-amount"]'));
-      await fields[index].click();
-      await app.driver.actions().keyDown(Key.CONTROL).sendKeys("a").keyUp(Key.CONTROL).perform();
-      await fields[index].sendKeys(Key.BACK_SPACE, digits);
-      await app.driver.wait(
-        async () => rupiahDigits(await form.amount(index)) === Number(digits),
-        5000,
-      );
-    }
-
-    async function mutationButton() {
-      return app.driver.findElement(By.css('button[name="mutation-check"]')).getText();
-    }
-
     it("sends a split sale with a proof as multipart after a transfer check that an edit undid", async () => {
       for (let copy = 0; copy < 2; copy += 1) {
         await control(app, shop, "/__test/bank-mutations", {
@@ -310,51 +259,21 @@ describe(
         });
       }
       const total = await openPaymentWithOneLine();
-      await typeAmount(0, String(total - 2000));
-      await form.chord(Key.ALT, "a");
-      await app.driver.wait(
-        async () =>
-          (await app.driver.findElements(By.css('[data-testid="payment-row"]'))).length === 2,
-        5000,
-      );
-      await typeAmount(1, "2000");
-      await app.driver
-        .findElement(By.css('input[name="mutation-sender"]'))
-        .sendKeys("e2e pengirim");
-      await app.driver.findElement(By.css('button[name="mutation-check"]')).click();
-      await app.driver.wait(async () => (await mutationButton()) === "Mutasi Ditemukan", 10000);
+      await form.typeAmount(0, String(total - 2000));
+      await form.addRow();
+      await form.typeAmount(1, "2000");
+      await form.checkTransferFrom("e2e pengirim");
 
       // An edited amount is another transfer: the check is needed again.
-      await typeAmount(1, "2500");
-      assert.equal(await mutationButton(), "Cek Mutasi");
-      await typeAmount(1, "2000");
-      assert.equal(await mutationButton(), "Cek Mutasi");
-      await app.driver.findElement(By.css('button[name="mutation-check"]')).click();
-      await app.driver.wait(async () => (await mutationButton()) === "Mutasi Ditemukan", 10000);
+      await form.typeAmount(1, "2500");
+      assert.equal(await form.mutationButton(), "Cek Mutasi");
+      await form.typeAmount(1, "2000");
+      assert.equal(await form.mutationButton(), "Cek Mutasi");
+      await form.checkTransfer();
 
-      // The proof, as the file picker would hand it over.
-      await app.driver.executeScript(
-        `
-        const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
-        const file = new File([bytes], "bukti.png", { type: "image/png" });
-        const input = document.querySelector('input[name="payment-proof"]');
-        const transfer = new DataTransfer();
-        transfer.items.add(file);
-        input.files = transfer.files;
-        input.dispatchEvent(new Event("change", { bubbles: true }));`,
-        TINY_PNG,
-      );
-      await app.driver.wait(
-        () =>
-          app.driver.executeScript(
-            "const b = document.querySelector('button[name=\"submit-payment\"]'); return !!b && !b.disabled;",
-          ),
-        10000,
-      );
-      await app.driver.executeScript(
-        "document.querySelector('input[name=\"payment-amount\"]').focus();",
-      );
-      await form.chord(Key.CONTROL, Key.ENTER);
+      await form.attachProof("bukti.png", TINY_PNG);
+      await form.waitReady(10000);
+      await form.submit();
       await form.waitOpen(false);
       const sent = (await saleRequests(app, shop)).at(-1);
       assert.equal(sent.status, 200);
@@ -377,7 +296,7 @@ describe(
       const { body } = await backendCall(app, shop, "GET", "/__test/requests?limit=1");
       const since = body.last_id;
       await openPaymentWithOneLine();
-      await typeAmount(0, "1000");
+      await form.typeAmount(0, "1000");
       const phone = await app.driver
         .wait(until.elementLocated(By.css('input[name="customer-phone"]')), 5000)
         .catch(async (error) => {
@@ -396,17 +315,8 @@ describe(
         .getAttribute("value");
       assert.match(dueDate, /^\d{4}-\d{2}-\d{2}$/);
       // Ready once the 400 ms check has answered.
-      await app.driver.wait(
-        () =>
-          app.driver.executeScript(
-            "const b = document.querySelector('button[name=\"submit-payment\"]'); return !!b && !b.disabled;",
-          ),
-        10000,
-      );
-      await app.driver.executeScript(
-        "document.querySelector('input[name=\"payment-amount\"]').focus();",
-      );
-      await form.chord(Key.CONTROL, Key.ENTER);
+      await form.waitReady(10000);
+      await form.submit();
       await form.waitOpen(false);
 
       const after = (
@@ -470,12 +380,6 @@ describe(
           count: 100000,
         });
       }
-      const submitEnabled = () =>
-        app.driver.executeScript(
-          "const b = document.querySelector('button[name=\"submit-payment\"]'); return !!b && !b.disabled;",
-        );
-      const formOpen = async () =>
-        (await app.driver.findElements(By.css('[data-testid="payment-form"]'))).length > 0;
       let attemptsTotal = 0;
       let requestsTotal = 0;
       const faults = {};
@@ -485,18 +389,15 @@ describe(
           await app.driver.wait(async () => (await cart.rows()).length === 0, 20000);
           await openPaymentWithOneLine();
           let attempts = 0;
-          while (await formOpen()) {
+          while (await form.isOpen()) {
             assert.ok(attempts < MAX_ATTEMPTS, `checkout ${checkout} never went through`);
-            await app.driver.wait(submitEnabled, 30000);
-            await app.driver.executeScript(
-              "document.querySelector('input[name=\"payment-amount\"]').focus();",
-            );
-            await form.chord(Key.CONTROL, Key.ENTER);
+            await form.waitReady(30000);
+            await form.submit();
             attempts += 1;
             // The attempt is over when the form has closed or can be submitted
             // again (a slow answer only after the client's 30 s time-out).
             await app.driver.wait(
-              async () => !(await formOpen()) || (await submitEnabled()),
+              async () => !(await form.isOpen()) || (await form.submitEnabled()),
               60000,
             );
             await app.driver.sleep(200);

@@ -11,7 +11,7 @@ import { existsSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { Key } from "selenium-webdriver";
 import { CashierScreen, saveScreenshot, startBackend } from "./frame-support.mjs";
-import { CartPage, control, demoBarcode } from "./cart-support.mjs";
+import { CartPage, control, demoBarcode, setStock } from "./cart-support.mjs";
 import { startSignedIn } from "./fresh-sign-in.mjs";
 import { appBinary, processes, sleep, startApp, waitFor } from "./harness.mjs";
 import { PaymentForm, backendCall, storedSales } from "./checkout-support.mjs";
@@ -86,9 +86,7 @@ describe("power cuts in the middle of sales", () => {
   before(async () => {
     shop = await startBackend();
     app = await startSignedIn(shop, "crash-campaign-sign-in");
-    for (const id of PRODUCTS) {
-      await control(app, shop, "/__test/stock", { product_id: id, warehouse_id: 1, quantity: 1e6 });
-    }
+    await setStock(app, shop, PRODUCTS, 1e6);
   });
   after(async () => {
     await app?.stop().catch(() => {});
@@ -108,16 +106,8 @@ describe("power cuts in the middle of sales", () => {
   /** Pays the cart on screen, retrying as a cashier would until it is stored. */
   async function payCart(cart, form) {
     for (let attempt = 0; attempt < 5; attempt += 1) {
-      await cart.focusSearch();
-      await cart.press(Key.F10);
-      await form.waitOpen(true, 20000);
-      await app.driver.wait(
-        () =>
-          app.driver.executeScript(
-            "const b = document.querySelector('button[name=\"submit-payment\"]'); return !!b && !b.disabled;",
-          ),
-        20000,
-      );
+      await form.open();
+      await form.waitReady();
       await form.chord(Key.CONTROL, Key.ENTER);
       const closed = await form
         .waitOpen(false, 30000)
@@ -168,9 +158,7 @@ describe("power cuts in the middle of sales", () => {
         }
         if (!pays) return;
         await cart.waitForRows((rows) => rows.length > 0, "lines to pay", 20000);
-        await cart.focusSearch();
-        await cart.press(Key.F10);
-        await form.waitOpen(true, 20000);
+        await form.open();
         await form.chord(Key.CONTROL, Key.ENTER);
       })().catch(() => undefined);
       let cutBeforeAnswer = false;

@@ -8,7 +8,7 @@ import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { Key } from "selenium-webdriver";
 import { CashierScreen, certificateDir, saveScreenshot, startBackend } from "./frame-support.mjs";
-import { CartPage, control, demoBarcode } from "./cart-support.mjs";
+import { CartPage, control, demoBarcode, setStock } from "./cart-support.mjs";
 import { startSignedIn } from "./fresh-sign-in.mjs";
 import { appBinary, processes, sleep, startApp, waitFor } from "./harness.mjs";
 import { PaymentForm, backendCall, rupiahDigits, storedSales } from "./checkout-support.mjs";
@@ -37,11 +37,7 @@ describe(
     before(async () => {
       shop = await startBackend();
       app = await startSignedIn(shop, "crash-checkout-sign-in");
-      await control(app, shop, "/__test/stock", {
-        product_id: PRODUCT,
-        warehouse_id: 1,
-        quantity: 1000,
-      });
+      await setStock(app, shop, PRODUCT);
     });
     after(async () => {
       await app?.stop().catch(() => {});
@@ -75,9 +71,7 @@ describe(
         (found) => found.length === 1 && found[0].qty === "2",
         "two pieces",
       );
-      await cart.focusSearch();
-      await cart.press(Key.F10);
-      await form.waitOpen();
+      await form.open();
       // Paid with a 100K note: not the pre-filled total, so a form reset after
       // the restart would send another sale.
       await form.chord(Key.ALT, "9");
@@ -117,21 +111,10 @@ describe(
       );
       // Give the shop's configuration time to settle before paying.
       await sleep(1000);
-      await cart.focusSearch();
-      await cart.press(Key.F10);
-      await form.waitOpen();
+      await form.open();
       assert.equal(rupiahDigits(await form.amount()), 100000);
-      await app.driver.wait(
-        () =>
-          app.driver.executeScript(
-            "const b = document.querySelector('button[name=\"submit-payment\"]'); return !!b && !b.disabled;",
-          ),
-        20000,
-      );
-      await app.driver.executeScript(
-        "document.querySelector('input[name=\"payment-amount\"]').focus();",
-      );
-      await form.chord(Key.CONTROL, Key.ENTER);
+      await form.waitReady();
+      await form.submit();
       await form.waitOpen(false, 30000).catch(async (error) => {
         await saveScreenshot(app.driver, "crash-checkout-retry");
         const toast = await new CashierScreen(app.driver).toastText(500).catch(() => "");

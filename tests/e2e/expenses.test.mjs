@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { By, Key, until } from "selenium-webdriver";
-import { certificateDir, saveScreenshot, startBackend } from "./frame-support.mjs";
+import { CashierScreen, certificateDir, saveScreenshot, startBackend } from "./frame-support.mjs";
 import { control } from "./cart-support.mjs";
 import { startSignedIn } from "./fresh-sign-in.mjs";
 import { backendCall } from "./checkout-support.mjs";
@@ -47,18 +47,8 @@ describe(
       );
     }
 
-    /** Waits for the toast to read `text`; read by script, as the toast is redrawn on change. */
-    async function waitForToast(text, timeout = 20000) {
-      await driver.wait(
-        async () =>
-          (
-            (await driver.executeScript(
-              "return document.querySelector('[data-testid=\"toast\"]')?.textContent ?? ''",
-            )) ?? ""
-          ).includes(text),
-        timeout,
-      );
-    }
+    const waitForToast = (text, timeout = 20000) =>
+      new CashierScreen(driver).waitForToast(text, timeout);
 
     async function openForm() {
       await driver.executeScript(

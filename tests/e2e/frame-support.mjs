@@ -160,11 +160,19 @@ export class CashierScreen {
     return toast.getText();
   }
 
+  /** The toast's text now ("" without one), read in the page: it is replaced as messages change. */
+  async toastNow() {
+    return this.driver.executeScript(
+      "return document.querySelector('[data-testid=\"toast\"]')?.textContent ?? '';",
+    );
+  }
+
   async waitForToast(text, timeout = 10000) {
-    await this.driver.wait(async () => {
-      const found = await this.driver.findElements(css('[data-testid="toast"]'));
-      return found.length > 0 && (await found[0].getText()).includes(text);
-    }, timeout);
+    await this.driver
+      .wait(async () => (await this.toastNow()).includes(text), timeout)
+      .catch(async (error) => {
+        throw new Error(`no toast "${text}" (shown: "${await this.toastNow()}"): ${error.message}`);
+      });
   }
 
   async signOut() {

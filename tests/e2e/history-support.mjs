@@ -1,4 +1,4 @@
-// Page object of the sales panel, the sale detail and the later-payment dialog,
+// Page objects of the sales panel, the sale detail and the later-payment dialog,
 // the backend reads their tests check against, and the start both files share.
 import { By, Key, until } from "selenium-webdriver";
 import { backendCall } from "./checkout-support.mjs";
@@ -86,17 +86,18 @@ export class SalesPanel {
     await this.driver.actions().sendKeys(Key.F4).perform();
   }
 
+  async isOpen() {
+    return (await this.driver.findElements(css('[data-testid="sales-panel"]'))).length > 0;
+  }
+
   async waitOpen(open = true, timeout = 15000) {
-    await this.driver.wait(async () => {
-      const found = await this.driver.findElements(css('[data-testid="sales-panel"]'));
-      return found.length > 0 === open;
-    }, timeout);
+    await this.driver.wait(async () => (await this.isOpen()) === open, timeout);
     await waitForWindowToFit(this.driver);
   }
 
   /** Opens the panel with F4 unless it is on show already. */
   async show() {
-    if ((await this.driver.findElements(css('[data-testid="sales-panel"]'))).length > 0) return;
+    if (await this.isOpen()) return;
     await this.toggle();
     await this.waitOpen();
   }
@@ -197,6 +198,72 @@ export class SalesPanel {
     actions.sendKeys(keys.at(-1));
     for (const key of keys.slice(0, -1).reverse()) actions.keyUp(key);
     await actions.perform();
+  }
+}
+
+const LATER = '[data-testid="later-payment"]';
+const LATER_AMOUNT = 'input[name="later-amount"]';
+
+/** The later-payment dialog of a sale (Ctrl+B in its detail, or its row's amount). */
+export class LaterPaymentDialog {
+  constructor(driver) {
+    this.driver = driver;
+  }
+
+  async isOpen() {
+    return (await this.driver.findElements(css(LATER))).length > 0;
+  }
+
+  async waitOpen(open = true, timeout = 15000) {
+    await this.driver.wait(async () => (await this.isOpen()) === open, timeout);
+  }
+
+  /** Waits until the dialog has its amount field: the sale and the customer's debt are read. */
+  async waitReady(timeout = 15000) {
+    await this.waitOpen(true, timeout);
+    await this.driver.wait(
+      async () => (await this.driver.findElements(css(LATER_AMOUNT))).length > 0,
+      timeout,
+    );
+  }
+
+  async text() {
+    return this.driver.findElement(css(LATER)).getText();
+  }
+
+  async amount() {
+    return this.driver.findElement(css(LATER_AMOUNT)).getAttribute("value");
+  }
+
+  /** The amount while its field has the focus, else "". */
+  async focusedAmount() {
+    return this.driver.executeScript(
+      `const f = document.querySelector('${LATER_AMOUNT}'); return f === document.activeElement ? f.value : '';`,
+    );
+  }
+
+  /** Replaces the amount by typing, as the cashier does with the field focused. */
+  async typeAmount(value, timeout = 5000) {
+    await this.driver.executeScript(
+      `const f = document.querySelector('${LATER_AMOUNT}'); f.focus(); f.select();`,
+    );
+    await this.driver.actions().sendKeys(Key.BACK_SPACE, String(value)).perform();
+    await this.driver.wait(async () => (await this.amount()) === String(value), timeout);
+  }
+
+  /** Enter in the amount field, as the cashier saves. */
+  async submit() {
+    await this.driver.executeScript(`document.querySelector('${LATER_AMOUNT}').focus();`);
+    await this.driver.actions().sendKeys(Key.ENTER).perform();
+  }
+
+  /** Waits until a save is no longer under way (its button left "Menyimpan…"). */
+  async waitSettled(timeout = 30000) {
+    await this.driver.wait(
+      async () =>
+        (await this.driver.findElement(css(`${LATER} button.primary`)).getText()) !== "Menyimpan…",
+      timeout,
+    );
   }
 }
 

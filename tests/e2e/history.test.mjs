@@ -11,7 +11,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { By, Key, until } from "selenium-webdriver";
 import { certificateDir, saveScreenshot } from "./frame-support.mjs";
-import { CartPage, control, demoBarcode } from "./cart-support.mjs";
+import { CartPage, demoBarcode, setStock } from "./cart-support.mjs";
 import { PaymentForm, backendCall } from "./checkout-support.mjs";
 import { EMULATOR_PRINTER, emulatorJobs, startEmulator } from "./emulator-support.mjs";
 import { localDate, requestsTo, startHistorySession } from "./history-support.mjs";
@@ -209,11 +209,7 @@ describe(
       before(async () => {
         out = mkdtempSync(join(tmpdir(), "ruvel-e2e-history-"));
         emulator = await startEmulator(out);
-        await control(app, shop, "/__test/stock", {
-          product_id: PRODUCT,
-          warehouse_id: 1,
-          quantity: 1000,
-        });
+        await setStock(app, shop, PRODUCT);
       });
       after(async () => {
         await emulator?.stop();
@@ -234,9 +230,7 @@ describe(
         const form = new PaymentForm(app.driver);
         await cart.scan(demoBarcode("8991", PRODUCT));
         await cart.waitForRows((found) => found.length === 1, "one line");
-        await cart.focusSearch();
-        await cart.press(Key.F10);
-        await form.waitOpen();
+        await form.open();
         await form.chord(Key.ALT, "9");
         await form.chord(Key.CONTROL, Key.ENTER);
         await form.waitOpen(false, 60000);

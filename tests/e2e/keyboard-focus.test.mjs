@@ -9,7 +9,8 @@ import { join } from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { certificateDir, saveScreenshot } from "./frame-support.mjs";
 import { CartPage, demoBarcode } from "./cart-support.mjs";
-import { localDate, startHistorySession } from "./history-support.mjs";
+import { LaterPaymentDialog, localDate, startHistorySession } from "./history-support.mjs";
+import { RegisterPanel } from "./register-support.mjs";
 
 const missingCertificate = !existsSync(join(certificateDir(), "server.crt"));
 const css = (selector) => By.css(selector);
@@ -24,11 +25,15 @@ describe(
     let cashier;
     let api;
     let cart;
+    let later;
+    let register;
 
     before(async () => {
       session = await startHistorySession("keyboard-focus-sign-in", "e2e-focus");
       ({ app, panel, cashier, api } = session);
       cart = new CartPage(app.driver);
+      later = new LaterPaymentDialog(app.driver);
+      register = new RegisterPanel(app.driver);
     });
     after(async () => {
       await session?.stop();
@@ -150,11 +155,7 @@ describe(
       ];
       for (const [way, close] of ways) {
         await chord(Key.CONTROL, "b");
-        await dialogShown("later-payment");
-        await app.driver.wait(
-          async () => (await app.driver.findElements(css('input[name="later-amount"]'))).length,
-          15000,
-        );
+        await later.waitReady();
         await close();
         await dialogShown("later-payment", false);
         await assertFocus("sale-detail", `later payment closed by ${way}`);
@@ -162,13 +163,9 @@ describe(
 
       // A save closes it too; the detail comes back with the new payment.
       await chord(Key.CONTROL, "b");
-      await dialogShown("later-payment");
-      const amount = await app.driver.wait(async () => {
-        const found = await app.driver.findElements(css('input[name="later-amount"]'));
-        return found[0] ?? null;
-      }, 15000);
-      await app.driver.executeScript("arguments[0].focus(); arguments[0].select();", amount);
-      await press(Key.BACK_SPACE, "1000", Key.ENTER);
+      await later.waitReady();
+      await later.typeAmount(1000);
+      await press(Key.ENTER);
       await dialogShown("later-payment", false);
       await cashier.waitForToast("Pembayaran penjualan berhasil disimpan.");
       await panel.detailText();
@@ -349,17 +346,8 @@ describe(
     it("a dialog over the register panel gives the focus back, and the panel its key", async () => {
       await cart.focusSearch();
       await press(Key.F11);
-      await app.driver.wait(
-        async () => (await app.driver.findElements(css(".register-panel"))).length > 0,
-        15000,
-      );
-      const addCash = await app.driver.wait(async () => {
-        const found = await app.driver.findElements(
-          By.xpath('//*[contains(@class,"register-panel")]//button[contains(., "Uang Kasir")]'),
-        );
-        return found[0] ?? null;
-      }, 15000);
-      await addCash.click();
+      await register.waitShown();
+      await (await register.footerButton("Uang Kasir")).click();
       const dialog = await app.driver.wait(async () => {
         const found = await app.driver.findElements(css(".modal-layer"));
         return found[0] ?? null;
@@ -374,10 +362,7 @@ describe(
       // focus gets it back; the panel's key works at once either way.
       await assertFocus("product-search", "the add-cash dialog closed");
       await press(Key.F11);
-      await app.driver.wait(
-        async () => (await app.driver.findElements(css(".register-panel"))).length === 0,
-        15000,
-      );
+      await register.waitShown(false, 15000);
       await assertFocus("product-search", "the register panel closed by F11");
     });
   },

@@ -19,7 +19,7 @@ import {
   saveScreenshot,
   startBackend,
 } from "./frame-support.mjs";
-import { CartPage, control, demoBarcode } from "./cart-support.mjs";
+import { CartPage, control, demoBarcode, setStock } from "./cart-support.mjs";
 import { startSignedIn } from "./fresh-sign-in.mjs";
 import {
   PaymentForm,
@@ -35,7 +35,8 @@ import {
   startEmulator,
   watchPrintedTexts,
 } from "./emulator-support.mjs";
-import { localDate, requestsTo } from "./history-support.mjs";
+import { LaterPaymentDialog, SalesPanel, localDate, requestsTo } from "./history-support.mjs";
+import { RegisterPanel } from "./register-support.mjs";
 import { rasterOf } from "./receipt-image.mjs";
 
 const missingCertificate = !existsSync(join(certificateDir(), "server.crt"));
@@ -52,6 +53,10 @@ describe(
     let driver;
     let cart;
     let form;
+    let cashier;
+    let register;
+    let panel;
+    let later;
     let emulator;
     let out;
 
@@ -68,7 +73,7 @@ describe(
     async function waitFor(check, what, timeout = 15000) {
       await driver.wait(check, timeout).catch(async (error) => {
         await saveScreenshot(driver, `keyboard-${what.replace(/\W+/g, "-")}`);
-        const toast = await new CashierScreen(driver).toastText(200).catch(() => "");
+        const toast = await cashier.toastText(200).catch(() => "");
         throw new Error(`${what}: ${error.message}; toast: ${toast}`);
       });
     }
@@ -80,10 +85,6 @@ describe(
     const keyOf = (request) =>
       request.headers["idempotency-key"] ?? request.headers["Idempotency-Key"];
     const jobs = () => emulatorJobs(out).map((job) => job.bytes);
-    const toast = () =>
-      driver.executeScript(
-        "return document.querySelector('[data-testid=\"toast\"]')?.textContent ?? ''",
-      );
 
     /** The emulator's jobs after the first `before`, once one came and no second follows. */
     async function newJobs(before) {
@@ -146,13 +147,11 @@ describe(
       await watchPrintedTexts(driver, ".receipt, .summary-receipt");
       cart = new CartPage(driver);
       form = new PaymentForm(driver);
-      for (const product of [1, 2, 3]) {
-        await control(app, shop, "/__test/stock", {
-          product_id: product,
-          warehouse_id: 1,
-          quantity: 1000,
-        });
-      }
+      cashier = new CashierScreen(driver);
+      register = new RegisterPanel(driver);
+      panel = new SalesPanel(driver);
+      later = new LaterPaymentDialog(driver);
+      await setStock(app, shop, [1, 2, 3]);
     });
     after(async () => {
       await app?.stop();
@@ -163,9 +162,9 @@ describe(
 
     it("runs a shift without the mouse", async () => {
       // Buka Kasir: the opening cash field has the focus; Enter opens.
-      await waitShown(dialog("open-register"), true, 30000);
+      await register.waitOpenDialog(true, 30000);
       await keys("150000", Key.ENTER);
-      await waitShown(dialog("open-register"), false, 30000);
+      await register.waitOpenDialog(false, 30000);
       await waitFor(
         async () => (await focusedName()) === "product-search",
         "focus on the scan field",
@@ -211,7 +210,10 @@ describe(
       let printed = await newJobs(before);
       assert.equal(printed.length, 1, "one receipt for one sale");
       assert.equal(rasterOf(printed[0]).width, 384);
-      await waitFor(async () => /berhasil dikirim ke printer/.test(await toast()), "printed");
+      await waitFor(
+        async () => /berhasil dikirim ke printer/.test(await cashier.toastNow()),
+        "printed",
+      );
       const receipt = (await printedTexts(driver)).at(-1) ?? "";
       assert.ok(receipt.includes(paidSale.reference_no), receipt);
       assert.match(receipt, /Kembalian/);
@@ -270,42 +272,26 @@ describe(
 
       // F4: the sales list, the sale found by its reference, Enter opens it, Ctrl+B pays the rest.
       await keys(Key.F4);
-      await waitShown('[data-testid="sales-panel"]');
+      await panel.waitOpen();
       await waitFor(async () => (await focusedName()) === "sales-search", "focus on the search");
       await keys(owed.reference_no);
-      const row = `.sale-row[data-sale-id="${owed.id}"]`;
-      await waitShown(row, true, 20000);
-      await waitFor(
-        async () => (await driver.findElements(css(".sale-row"))).length === 1,
+      await panel.waitForRows(
+        (ids) => ids.length === 1 && ids[0] === String(owed.id),
         "only that sale listed",
       );
       await keys(Key.ENTER);
-      await waitShown(dialog("sale-detail"));
-      await waitFor(
-        async () =>
-          (await driver.findElement(css(dialog("sale-detail"))).getText()).includes(
-            owed.reference_no,
-          ),
-        "the sale's detail",
-      );
+      const detailText = await panel.detailText();
+      assert.ok(detailText.includes(owed.reference_no), detailText);
       await chord(Key.CONTROL, "b");
-      await waitShown(dialog("later-payment"));
+      await later.waitOpen();
       const rest = Number(owed.grand_total) - 1000;
       await waitFor(
-        async () =>
-          (await driver.executeScript(
-            "const f = document.querySelector('input[name=\"later-amount\"]'); return f === document.activeElement ? f.value : '';",
-          )) !== "",
+        async () => (await later.focusedAmount()) !== "",
         "the amount field focused and filled",
       );
-      assert.equal(
-        rupiahDigits(
-          await driver.findElement(css('input[name="later-amount"]')).getAttribute("value"),
-        ),
-        rest,
-      );
+      assert.equal(rupiahDigits(await later.amount()), rest);
       await keys(Key.ENTER);
-      await waitShown(dialog("later-payment"), false, 20000);
+      await later.waitOpen(false, 20000);
       const payments = await requestsTo(app, shop, `/go-api/sales/${owed.id}/payments`, "POST");
       assert.equal(payments.length, 1);
       assert.equal(payments[0].status, 200);
@@ -315,9 +301,9 @@ describe(
       assert.equal(settled.payment_status, "paid");
       // Escape closes the detail, a second one the panel.
       await keys(Key.ESCAPE);
-      await waitShown(dialog("sale-detail"), false);
+      await panel.waitForDialog("sale-detail", false);
       await keys(Key.ESCAPE);
-      await waitShown('[data-testid="sales-panel"]', false);
+      await panel.waitOpen(false);
 
       // F9: an electricity bill typed in, its category chosen with the arrows, Enter saves.
       await keys(Key.F9);
@@ -352,7 +338,7 @@ describe(
 
       // F11 and Tutup Kasir reached with Tab; Enter closes the register.
       await keys(Key.F11);
-      await waitShown('[data-testid="register-panel"] [data-testid="card-total"]', true, 20000);
+      await register.waitShown();
       await saveScreenshot(driver, "keyboard-register-summary");
       for (let step = 0; step < 60; step += 1) {
         const label = await driver.executeScript(
@@ -394,9 +380,9 @@ describe(
       assert.match(summary, /Pengeluaran tunai\s+Rp 25\.000/);
       assert.match(summary, /Tunai fisik\s+Rp 150\.000/);
       // Without an open register the cashier meets Buka Kasir again.
-      await waitShown(dialog("open-register"), true, 30000);
+      await register.waitOpenDialog(true, 30000);
       await keys("100000", Key.ENTER);
-      await waitShown(dialog("open-register"), false, 30000);
+      await register.waitOpenDialog(false, 30000);
     });
 
     it("layers Escape, holds once on a held Enter and keeps function keys from dialogs", async () => {

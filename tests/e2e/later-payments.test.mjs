@@ -10,7 +10,13 @@ import { join } from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { certificateDir, saveScreenshot } from "./frame-support.mjs";
 import { control } from "./cart-support.mjs";
-import { localDate, requestsTo, saleDetailOf, startHistorySession } from "./history-support.mjs";
+import {
+  LaterPaymentDialog,
+  localDate,
+  requestsTo,
+  saleDetailOf,
+  startHistorySession,
+} from "./history-support.mjs";
 
 const missingCertificate = !existsSync(join(certificateDir(), "server.crt"));
 // A 1×1 PNG.
@@ -27,6 +33,7 @@ describe(
     let panel;
     let cashier;
     let api;
+    let later;
     let files;
 
     /** Listed sales of the last two weeks whose customer matches `search`. */
@@ -35,45 +42,16 @@ describe(
       return (await api(`/go-api/sales?${query}`)).data;
     }
 
-    const dialog = () => app.driver.findElement(By.css('[data-testid="later-payment"]'));
-
     /** Opens the later-payment dialog of a sale from its row's amount. */
     async function openPayment(saleId, search) {
       await panel.show();
       await panel.applyUntilListed(saleId, search, { startDate: localDate(-14) });
       await panel.clickRow(saleId, ".sale-total");
-      await panel.waitForDialog("later-payment");
-      await app.driver.wait(
-        async () => (await app.driver.findElements(By.css('input[name="later-amount"]'))).length,
-        15000,
-      );
-      return app.driver.findElement(By.css('input[name="later-amount"]'));
-    }
-
-    /** Replaces the amount by typing, as the cashier does with the field focused. */
-    async function typeAmount(value) {
-      await app.driver.executeScript(
-        "const f = document.querySelector('input[name=\"later-amount\"]'); f.focus(); f.select();",
-      );
-      await app.driver.actions().sendKeys(Key.BACK_SPACE, String(value)).perform();
-      await app.driver.wait(
-        async () =>
-          (await app.driver
-            .findElement(By.css('input[name="later-amount"]'))
-            .getAttribute("value")) === String(value),
-        5000,
-      );
-    }
-
-    async function pressEnterInAmount() {
-      await app.driver.executeScript(
-        "document.querySelector('input[name=\"later-amount\"]').focus();",
-      );
-      await app.driver.actions().sendKeys(Key.ENTER).perform();
+      await later.waitReady();
     }
 
     async function saved() {
-      await panel.waitForDialog("later-payment", false).catch(async (error) => {
+      await later.waitOpen(false).catch(async (error) => {
         await saveScreenshot(app.driver, "later-payment-not-saved");
         const toast = await cashier.toastText(500).catch(() => "");
         throw new Error(`${error.message}; toast: ${toast}`);
@@ -86,6 +64,7 @@ describe(
       writeFileSync(join(files, "bukti.png"), Buffer.from(TINY_PNG, "base64"));
       session = await startHistorySession("later-payments-sign-in", "e2e-later");
       ({ shop, app, panel, cashier, api } = session);
+      later = new LaterPaymentDialog(app.driver);
     });
     after(async () => {
       await session?.stop();
@@ -94,10 +73,9 @@ describe(
 
     // A failed step leaves no dialog over the next one.
     afterEach(async () => {
-      const open = await app.driver.findElements(By.css('[data-testid="later-payment"]'));
-      if (open.length > 0) {
+      if (await later.isOpen()) {
         await app.driver.actions().sendKeys(Key.ESCAPE).perform();
-        await panel.waitForDialog("later-payment", false).catch(() => {});
+        await later.waitOpen(false).catch(() => {});
       }
     });
 
@@ -107,14 +85,8 @@ describe(
       const older = open.find((row) => Number(row.balance) === 80000);
       assert.ok(today && older, JSON.stringify(open));
       await openPayment(today.id, "Katering");
-      await app.driver.wait(
-        async () =>
-          (await app.driver
-            .findElement(By.css('input[name="later-amount"]'))
-            .getAttribute("value")) === "100000",
-        10000,
-      );
-      await typeAmount(150000);
+      await app.driver.wait(async () => (await later.amount()) === "100000", 10000);
+      await later.typeAmount(150000);
       const parts = await app.driver.wait(async () => {
         const inputs = await app.driver.findElements(
           By.css('[data-testid="allocation-card"] input[type="number"]'),
@@ -123,7 +95,7 @@ describe(
       }, 5000);
       assert.deepEqual(parts, ["100000", "50000"]);
       await saveScreenshot(app.driver, "later-payment-distributed");
-      await pressEnterInAmount();
+      await later.submit();
       await saved();
 
       const sent = await requestsTo(app, shop, `/go-api/sales/${today.id}/payments`, "POST");
@@ -149,7 +121,7 @@ describe(
       );
       const proof = await app.driver.findElement(By.css('input[name="later-proof"]'));
       await proof.sendKeys(join(files, "bukti.png"));
-      await app.driver.wait(async () => (await dialog().getText()).includes("bukti.png"), 5000);
+      await app.driver.wait(async () => (await later.text()).includes("bukti.png"), 5000);
       await panel.setInput("mutation-sender", "budi");
       const checkButton = () =>
         app.driver.findElement(By.css('[data-testid="mutation-card"] button'));
@@ -158,7 +130,7 @@ describe(
       await app.driver.wait(verified, 10000);
 
       const releasePath = `/go-api/sales/${sale.id}/bank-mutation/release`;
-      await typeAmount(49000);
+      await later.typeAmount(49000);
       const released = await app.driver.wait(async () => {
         const found = await requestsTo(app, shop, releasePath, "POST");
         return found.length === 1 ? found : null;
@@ -166,10 +138,10 @@ describe(
       assert.ok(JSON.parse(released[0].body).verification_token);
       assert.equal(await verified(), false);
 
-      await typeAmount(50000);
+      await later.typeAmount(50000);
       await panel.chord(Key.CONTROL, "m");
       await app.driver.wait(verified, 10000);
-      await pressEnterInAmount();
+      await later.submit();
       await saved();
       await app.driver.sleep(800);
       assert.equal((await requestsTo(app, shop, releasePath, "POST")).length, 1);
@@ -188,32 +160,26 @@ describe(
       await control(app, shop, "/__test/faults", { path, mode: "drop", count: 1 });
       await openPayment(sale.id, "Sumber Rejeki");
       // The customer's debt counts every open sale, this pending one included.
-      const shown = await dialog().getText();
+      const shown = await later.text();
       const rupiahAfter = (label) =>
         Number(new RegExp(`${label}\\s*Rp\\s*([\\d.]+)`).exec(shown)?.[1].replaceAll(".", ""));
       assert.ok(
         rupiahAfter("Total Kurang Bayar Pelanggan") >= rupiahAfter("Sisa tagihan"),
         `debt below the sale's balance: ${shown}`,
       );
-      await typeAmount(20000);
-      await pressEnterInAmount();
+      await later.typeAmount(20000);
+      await later.submit();
       // The lost answer is a failure: the dialog stays with everything entered.
       await app.driver.wait(
         async () => (await requestsTo(app, shop, path, "POST")).length === 1,
         20000,
       );
-      await app.driver.wait(
-        async () =>
-          (await app.driver
-            .findElement(By.css('[data-testid="later-payment"] button.primary'))
-            .getText()) !== "Menyimpan…",
-        30000,
-      );
+      await later.waitSettled();
       assert.equal(
         (await app.driver.findElements(By.css('[data-testid="later-payment"]'))).length,
         1,
       );
-      await pressEnterInAmount();
+      await later.submit();
       await saved();
       const sent = await requestsTo(app, shop, path, "POST");
       assert.equal(sent.length, 2);

@@ -9,11 +9,10 @@ import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { deflateSync } from "node:zlib";
-import { By, Key } from "selenium-webdriver";
 import { certificateDir, saveScreenshot, startBackend } from "./frame-support.mjs";
-import { CartPage, control, demoBarcode } from "./cart-support.mjs";
+import { CartPage, control, demoBarcode, setStock } from "./cart-support.mjs";
 import { startSignedIn } from "./fresh-sign-in.mjs";
-import { PaymentForm, rupiahDigits, saleRequests, storedSales } from "./checkout-support.mjs";
+import { PaymentForm, saleRequests, storedSales } from "./checkout-support.mjs";
 import { startFlakyProxy } from "./flaky-proxy.mjs";
 
 const missingCertificate = !existsSync(join(certificateDir(), "server.crt"));
@@ -78,11 +77,7 @@ describe(
       cart = new CartPage(app.driver);
       form = new PaymentForm(app.driver);
       // Test controls go to the backend itself, past the proxy.
-      await control(app, shop, "/__test/stock", {
-        product_id: PRODUCT,
-        warehouse_id: 1,
-        quantity: 1000,
-      });
+      await setStock(app, shop, PRODUCT);
       // A toast lives 3.5 s, which a loaded machine can miss between polls:
       // the page keeps every message it shows.
       await app.driver.executeScript(`
@@ -107,11 +102,6 @@ describe(
       await app.driver.wait(async () => (await cart.rows()).length === 0, 30000);
     });
 
-    const submitEnabled = () =>
-      app.driver.executeScript(
-        "const b = document.querySelector('button[name=\"submit-payment\"]'); return !!b && !b.disabled;",
-      );
-
     /** What the cashier has entered, as the page shows it. */
     const entered = () =>
       app.driver.executeScript(`
@@ -131,25 +121,12 @@ describe(
     async function openPayment() {
       await cart.scan(pieces);
       await cart.waitForRows((found) => found.length === 1, "one line", 30000);
-      await cart.focusSearch();
-      await cart.press(Key.F10);
-      await form.waitOpen(true, 30000).catch(async (error) => {
+      await form.open(30000).catch(async (error) => {
         await saveScreenshot(app.driver, "network-form-not-open");
         throw error;
       });
-      await app.driver.wait(submitEnabled, 30000);
-      return rupiahDigits(await form.text("payment-total"));
-    }
-
-    async function typeAmount(index, digits) {
-      const fields = await app.driver.findElements(By.css('input[name="payment-amount"]'));
-      await fields[index].click();
-      await app.driver.actions().keyDown(Key.CONTROL).sendKeys("a").keyUp(Key.CONTROL).perform();
-      await fields[index].sendKeys(Key.BACK_SPACE, digits);
-      await app.driver.wait(
-        async () => rupiahDigits(await form.amount(index)) === Number(digits),
-        20000,
-      );
+      await form.waitReady(30000);
+      return form.total();
     }
 
     /** Cash for all but a checked bank transfer that carries PROOF. */
@@ -159,49 +136,22 @@ describe(
         amount: TRANSFER,
         sender_name: "E2E JARINGAN",
       });
-      await typeAmount(0, String(total - TRANSFER));
-      await form.chord(Key.ALT, "a");
-      await app.driver.wait(
-        async () =>
-          (await app.driver.findElements(By.css('[data-testid="payment-row"]'))).length === 2,
-        20000,
-      );
-      await typeAmount(1, String(TRANSFER));
-      await app.driver
-        .findElement(By.css('input[name="mutation-sender"]'))
-        .sendKeys("e2e jaringan");
-      await app.driver.findElement(By.css('button[name="mutation-check"]')).click();
-      await app.driver.wait(
-        async () =>
-          (await app.driver.findElement(By.css('button[name="mutation-check"]')).getText()) ===
-          "Mutasi Ditemukan",
-        30000,
-      );
-      // The proof, as the file picker would hand it over.
-      await app.driver.executeScript(
-        `
-        const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
-        const file = new File([bytes], "bukti-besar.png", { type: "image/png" });
-        const input = document.querySelector('input[name="payment-proof"]');
-        const transfer = new DataTransfer();
-        transfer.items.add(file);
-        input.files = transfer.files;
-        input.dispatchEvent(new Event("change", { bubbles: true }));`,
-        PROOF.toString("base64"),
-      );
+      await form.typeAmount(0, String(total - TRANSFER), 20000);
+      await form.addRow(20000);
+      await form.typeAmount(1, String(TRANSFER), 20000);
+      await form.checkTransferFrom("e2e jaringan", 30000);
+      await form.attachProof("bukti-besar.png", PROOF);
       await app.driver.wait(
         async () => (await entered()).proof === "Bukti: bukti-besar.png",
         30000,
       );
-      await app.driver.wait(submitEnabled, 30000);
+      await form.waitReady(30000);
     }
 
-    /** Ctrl+Enter from an amount field, as the cashier submits. */
+    /** The cashier submits; only the messages of this attempt are kept. */
     async function submit() {
-      await app.driver.executeScript(
-        "window.__toasts = []; document.querySelector('input[name=\"payment-amount\"]').focus();",
-      );
-      await form.chord(Key.CONTROL, Key.ENTER);
+      await app.driver.executeScript("window.__toasts = [];");
+      await form.submit();
     }
 
     /**

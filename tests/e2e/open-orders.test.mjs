@@ -10,7 +10,7 @@ import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { By, Key } from "selenium-webdriver";
 import { CashierScreen, certificateDir, saveScreenshot, startBackend } from "./frame-support.mjs";
-import { CartPage, control, demoBarcode } from "./cart-support.mjs";
+import { CartPage, demoBarcode, setStock } from "./cart-support.mjs";
 import { startSignedIn } from "./fresh-sign-in.mjs";
 import { startApp } from "./harness.mjs";
 import { PaymentForm, saleRequests } from "./checkout-support.mjs";
@@ -31,32 +31,18 @@ describe(
       app = await startSignedIn(shop, "open-orders-sign-in");
       cart = new CartPage(app.driver);
       cashier = new CashierScreen(app.driver);
-      for (const product of PRODUCTS) {
-        await control(app, shop, "/__test/stock", {
-          product_id: product,
-          warehouse_id: 1,
-          quantity: 1000,
-        });
-      }
+      await setStock(app, shop, PRODUCTS);
     });
     after(async () => {
       await app?.stop();
       await shop?.stop();
     });
 
-    // Read in the page: the toast element is replaced as messages change.
-    const toastNow = () =>
-      app.driver.executeScript(
-        "return document.querySelector('[data-testid=\"toast\"]')?.textContent ?? '';",
-      );
-
     async function toast(text) {
-      await app.driver
-        .wait(async () => (await toastNow()).includes(text), 15000)
-        .catch(async (error) => {
-          await saveScreenshot(app.driver, "open-orders-toast");
-          throw new Error(`no toast "${text}" (shown: "${await toastNow()}"): ${error.message}`);
-        });
+      await cashier.waitForToast(text, 15000).catch(async (error) => {
+        await saveScreenshot(app.driver, "open-orders-toast");
+        throw error;
+      });
     }
 
     async function scanOne(product) {
@@ -67,21 +53,13 @@ describe(
     it("F5 reports a line out of stock and clears it once the stock is back", async () => {
       const [line] = await scanOne(PRODUCTS[0]);
       assert.deepEqual(line.flags, []);
-      await control(app, shop, "/__test/stock", {
-        product_id: PRODUCTS[0],
-        warehouse_id: 1,
-        quantity: 0,
-      });
+      await setStock(app, shop, PRODUCTS[0], 0);
       await cart.focusSearch();
       await cart.press(Key.F5);
       await toast("Koreksi selesai: 1 bermasalah, 0 di bawah modal/HPP.");
       await cart.waitForRows((found) => found[0]?.flags.length > 0, "the line flagged");
 
-      await control(app, shop, "/__test/stock", {
-        product_id: PRODUCTS[0],
-        warehouse_id: 1,
-        quantity: 1000,
-      });
+      await setStock(app, shop, PRODUCTS[0]);
       // F5 works while typing in the customer search field too.
       await app.driver.executeScript(
         "document.querySelector('input[name=\"customer-search\"]').focus();",
@@ -183,16 +161,8 @@ describe(
       assert.equal(restored[0].name, loaded[0].name);
       await app.driver.sleep(1000);
       const form = new PaymentForm(app.driver);
-      await cart.focusSearch();
-      await cart.press(Key.F10);
-      await form.waitOpen();
-      await app.driver.wait(
-        () =>
-          app.driver.executeScript(
-            "const b = document.querySelector('button[name=\"submit-payment\"]'); return !!b && !b.disabled;",
-          ),
-        20000,
-      );
+      await form.open();
+      await form.waitReady();
       await form.chord(Key.CONTROL, Key.ENTER);
       await form.waitOpen(false, 20000);
       const sent = (await saleRequests(app, shop)).at(-1);

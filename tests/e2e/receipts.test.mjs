@@ -11,7 +11,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { By, Key, until } from "selenium-webdriver";
 import { CashierScreen, certificateDir, saveScreenshot, startBackend } from "./frame-support.mjs";
-import { CartPage, control, demoBarcode } from "./cart-support.mjs";
+import { CartPage, demoBarcode, setStock } from "./cart-support.mjs";
 import { startSignedIn } from "./fresh-sign-in.mjs";
 import { PaymentForm, saleRequests } from "./checkout-support.mjs";
 import { repoRoot, startApp } from "./harness.mjs";
@@ -125,36 +125,22 @@ describe(
       await app.driver.wait(async () => (await cart.rows()).length === 0, 20000);
       await cart.scan(pieces);
       await cart.waitForRows((found) => found.length === 1, "one line");
-      await cart.focusSearch();
-      await cart.press(Key.F10);
-      await form.waitOpen();
+      await form.open();
       if (partial) {
-        const field = await app.driver.findElement(By.css('input[name="payment-amount"]'));
-        await field.click();
-        await app.driver.actions().keyDown(Key.CONTROL).sendKeys("a").keyUp(Key.CONTROL).perform();
-        await field.sendKeys(Key.BACK_SPACE, "1000");
+        await form.typeAmount(0, "1000");
         const phone = await app.driver.wait(
           until.elementLocated(By.css('input[name="customer-phone"]')),
           5000,
         );
         await phone.clear();
         await phone.sendKeys("081277770202");
-        await app.driver.wait(
-          () =>
-            app.driver.executeScript(
-              "const b = document.querySelector('button[name=\"submit-payment\"]'); return !!b && !b.disabled;",
-            ),
-          10000,
-        );
-        await app.driver.executeScript(
-          "document.querySelector('input[name=\"payment-amount\"]').focus();",
-        );
+        await form.waitReady(10000);
       } else {
         // Alt+9: 100K in cash, so the receipt shows change.
         await form.chord(Key.ALT, "9");
       }
       step("submitting");
-      await form.chord(Key.CONTROL, Key.ENTER);
+      await form.submit();
       await form.waitOpen(false, 60000);
       step("form closed");
       await cart.waitForRows((found) => found.length === 0, "an empty cart");
@@ -183,11 +169,7 @@ describe(
       emulator = await startEmulator(out);
       shop = await startBackend();
       attach(await startSignedIn(shop, "receipts-sign-in"));
-      await control(app, shop, "/__test/stock", {
-        product_id: PRODUCT,
-        warehouse_id: 1,
-        quantity: 1000,
-      });
+      await setStock(app, shop, PRODUCT);
       await watchPrintedTexts(app.driver, ".receipt");
     });
     after(async () => {

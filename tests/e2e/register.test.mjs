@@ -17,9 +17,10 @@ import {
   saveScreenshot,
   startBackend,
 } from "./frame-support.mjs";
-import { CartPage, control, demoBarcode } from "./cart-support.mjs";
+import { CartPage, control, demoBarcode, setStock } from "./cart-support.mjs";
 import { startSignedIn } from "./fresh-sign-in.mjs";
-import { PaymentForm, backendCall, rupiahDigits } from "./checkout-support.mjs";
+import { PaymentForm, backendCall } from "./checkout-support.mjs";
+import { RegisterPanel } from "./register-support.mjs";
 import {
   EMULATOR_PRINTER,
   emulatorJobs,
@@ -33,11 +34,7 @@ const missingCertificate = !existsSync(join(certificateDir(), "server.crt"));
 const css = By.css;
 const PRODUCT = 1;
 const pieces = demoBarcode("8991", PRODUCT);
-const OPEN_DIALOG = '[data-testid="open-register"]';
 const PANEL = '[data-testid="register-panel"]';
-
-/** "Rp-50.000" style texts as numbers: "- Rp50.000" is -50000. */
-const signedRupiah = (text) => (text.trim().startsWith("-") ? -1 : 1) * rupiahDigits(text);
 
 describe(
   "register shift and its close summary",
@@ -48,6 +45,7 @@ describe(
     let driver;
     let cart;
     let cashier;
+    let register;
     let emulator;
     let out;
 
@@ -64,88 +62,11 @@ describe(
       return found.body.requests;
     }
 
-    /** Waits for the toast to read `text`; read by script, as the toast is redrawn on change. */
-    async function waitForToast(text, timeout = 20000) {
-      await driver.wait(
-        async () =>
-          (
-            (await driver.executeScript(
-              "return document.querySelector('[data-testid=\"toast\"]')?.textContent ?? ''",
-            )) ?? ""
-          ).includes(text),
-        timeout,
-      );
-    }
-
     async function pressKeys(...keys) {
       await driver
         .actions()
         .sendKeys(...keys)
         .perform();
-    }
-
-    async function waitForOpenDialog(shown = true, timeout = 30000) {
-      await driver
-        .wait(async () => (await present(OPEN_DIALOG)) === shown, timeout)
-        .catch(async (error) => {
-          await saveScreenshot(driver, `register-open-dialog-${shown}`);
-          throw error;
-        });
-    }
-
-    /** Opens a register from the dialog with `amount` typed ("" for none). */
-    async function openFromDialog(amount = "") {
-      await waitForOpenDialog(true);
-      const field = await driver.findElement(css('input[name="register-opening-cash"]'));
-      if (amount !== "") await field.sendKeys(amount);
-      await pressKeys(Key.ENTER);
-      await waitForOpenDialog(false);
-      await waitForToast("Register kasir berhasil dibuka.");
-    }
-
-    async function openPanel() {
-      if (!(await present(PANEL))) await pressKeys(Key.F11);
-      await driver.wait(until.elementLocated(css(`${PANEL} [data-testid="card-total"]`)), 20000);
-    }
-
-    async function card(testId) {
-      const element = await driver.findElement(css(`${PANEL} [data-testid="${testId}"] strong`));
-      return signedRupiah(await element.getText());
-    }
-
-    async function footerButton(text) {
-      return driver.findElement(
-        By.xpath(`//*[@data-testid="register-panel"]//footer//button[contains(., "${text}")]`),
-      );
-    }
-
-    /** Opens the close dialog; answers the expected cash it shows. */
-    async function startClose() {
-      await openPanel();
-      await (await footerButton("Tutup Kasir")).click();
-      const expected = await driver.wait(
-        until.elementLocated(css('[data-testid="close-expected"]')),
-        20000,
-      );
-      return signedRupiah(await expected.getText());
-    }
-
-    async function typeCountedCash(value) {
-      // Emptied the way a select-all and delete would, then typed.
-      await driver.executeScript(
-        `const field = document.querySelector('input[name="register-close-cash"]');
-         Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, '');
-         field.dispatchEvent(new Event('input', { bubbles: true }));
-         field.focus();`,
-      );
-      await driver.findElement(css('input[name="register-close-cash"]')).sendKeys(String(value));
-    }
-
-    /** Enter in the counted-cash field; resolves with the final toast once the open dialog is back. */
-    async function confirmClose() {
-      await pressKeys(Key.ENTER);
-      await waitForOpenDialog(true, 60000);
-      return cashier.toastText(5000);
     }
 
     async function choosePrinter() {
@@ -180,11 +101,8 @@ describe(
       driver = app.driver;
       cart = new CartPage(driver);
       cashier = new CashierScreen(driver);
-      await control(app, shop, "/__test/stock", {
-        product_id: PRODUCT,
-        warehouse_id: 1,
-        quantity: 1000,
-      });
+      register = new RegisterPanel(driver);
+      await setStock(app, shop, PRODUCT);
     });
     after(async () => {
       await app?.stop();
@@ -194,7 +112,7 @@ describe(
     });
 
     it("blocks the screen until a register is open; Enter with nothing typed opens with 0, also when the answer is lost", async () => {
-      await waitForOpenDialog(true);
+      await register.waitOpenDialog(true);
       // Neither Escape, nor function keys, nor a click beside the dialog gets past it.
       await pressKeys(Key.ESCAPE);
       await pressKeys(Key.F11);
@@ -204,7 +122,7 @@ describe(
         "document.querySelector('[data-layer-name=\"open-register\"]').dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));",
       );
       await driver.sleep(500);
-      assert.ok(await present(OPEN_DIALOG), "the open-register dialog was dismissed");
+      assert.ok(await register.openDialogShown(), "the open-register dialog was dismissed");
       for (const other of [
         PANEL,
         '[data-testid="expense-form"]',
@@ -221,7 +139,7 @@ describe(
         mode: "drop",
         count: 1,
       });
-      await openFromDialog("");
+      await register.openFromDialog("");
       const opens = await registerRequests("open");
       assert.equal(opens.length, 1, "the open was sent again");
       const [sent] = opens;
@@ -238,44 +156,42 @@ describe(
       const form = new PaymentForm(driver);
       await cart.scan(pieces);
       await cart.waitForRows((found) => found.length === 1, "one line");
-      await cart.focusSearch();
-      await cart.press(Key.F10);
-      await form.waitOpen();
-      const total = rupiahDigits(await form.text("payment-total"));
+      await form.open();
+      const total = await form.total();
       await form.chord(Key.ALT, "9");
       await form.chord(Key.CONTROL, Key.ENTER);
       await form.waitOpen(false, 60000);
       await cart.waitForRows((found) => found.length === 0, "an empty cart");
 
-      await openPanel();
-      assert.equal(await card("card-total"), total);
-      const expected = await card("card-expected");
+      await register.show();
+      assert.equal(await register.card("card-total"), total);
+      const expected = await register.card("card-expected");
       assert.equal(expected, total, "0 opening cash plus one cash sale");
       await saveScreenshot(driver, "register-panel");
 
-      await (await footerButton("Uang Kasir")).click();
+      await (await register.footerButton("Uang Kasir")).click();
       const amount = await driver.wait(
         until.elementLocated(css('input[name="register-add-cash-amount"]')),
         5000,
       );
       await amount.sendKeys("100000");
       await driver.findElement(By.xpath('//button[normalize-space()="Tambah Uang"]')).click();
-      await waitForToast("Uang kasir Rp100.000 berhasil ditambahkan.");
-      await driver.wait(async () => (await card("card-expected")) === expected + 100000, 10000);
+      await cashier.waitForToast("Uang kasir Rp100.000 berhasil ditambahkan.", 20000);
+      await driver.wait(
+        async () => (await register.card("card-expected")) === expected + 100000,
+        10000,
+      );
       assert.equal(await present('[data-testid="add-cash"]'), false);
     });
 
     it("closes 50 000 short: one raster job at the emulator with the difference, then Buka Kasir again", async () => {
       await choosePrinter();
       await watchPrintedTexts(driver, ".summary-receipt");
-      const expected = await startClose();
-      await typeCountedCash(expected - 50000);
-      assert.equal(
-        signedRupiah(await driver.findElement(css('[data-testid="close-difference"]')).getText()),
-        -50000,
-      );
+      const expected = await register.startClose();
+      await register.typeCountedCash(expected - 50000);
+      assert.equal(await register.closeDifference(), -50000);
       const before = jobs().length;
-      const toast = await confirmClose();
+      const toast = await register.confirmClose();
       assert.match(toast, /Kasir berhasil ditutup dan struk dicetak\.$/);
 
       const printed = await newJobs(before);
@@ -304,15 +220,15 @@ describe(
     });
 
     it("with the picture failing, the same summary arrives at the emulator as text", async () => {
-      await openFromDialog("200000");
+      await register.openFromDialog("200000");
       // The fonts never come ready: the picture cannot be made.
       await driver.executeScript(
         "Object.defineProperty(document, 'fonts', { configurable: true, get: () => ({ ready: Promise.reject(new Error('no fonts')) }) });",
       );
       try {
-        await startClose();
+        await register.startClose();
         const before = jobs().length;
-        assert.match(await confirmClose(), /Kasir berhasil ditutup dan struk dicetak\.$/);
+        assert.match(await register.confirmClose(), /Kasir berhasil ditutup dan struk dicetak\.$/);
         const printed = await newJobs(before);
         assert.equal(printed.length, 1);
         const text = printed[0].toString("latin1");
@@ -326,11 +242,11 @@ describe(
     });
 
     it("with the printer stopped the register still closes and the toast says the print failed", async () => {
-      await openFromDialog("5000");
-      await startClose();
+      await register.openFromDialog("5000");
+      await register.startClose();
       await emulator.stop();
       try {
-        const toast = await confirmClose();
+        const toast = await register.confirmClose();
         assert.match(toast, /Kasir ditutup, tetapi cetak gagal: \S/);
         const summary = await backendCall(
           app,
@@ -345,13 +261,13 @@ describe(
     });
 
     it("a transfer refund above the shift's transfers: the close form, the close and the summary keep the minus", async () => {
-      await openFromDialog("10000");
+      await register.openFromDialog("10000");
       await control(app, shop, "/__test/register/payments", {
         username: "kasir",
         paid_by: "BCA",
         amount: -20000,
       });
-      await startClose();
+      await register.startClose();
       const transfer = await driver.findElement(css('input[name="register-close-transfer"]'));
       assert.equal(await transfer.getAttribute("value"), "-20000");
       // The capture comes from the X server: let the dialog reach the screen first.
@@ -361,7 +277,7 @@ describe(
       await saveScreenshot(driver, "close-form-negative-transfer");
 
       await watchPrintedTexts(driver, ".summary-receipt");
-      assert.match(await confirmClose(), /Kasir berhasil ditutup dan struk dicetak\.$/);
+      assert.match(await register.confirmClose(), /Kasir berhasil ditutup dan struk dicetak\.$/);
       const [closing] = (await registerRequests("close")).slice(-1);
       assert.equal(closing.form.total_cheques, "-20000");
       assert.equal(closing.form.total_cheques_submitted, "-20000");
