@@ -1,7 +1,7 @@
 // Page objects of the sales panel, the sale detail and the later-payment dialog,
 // the backend reads their tests check against, and the start both files share.
 import { By, Key, until } from "selenium-webdriver";
-import { backendCall } from "./checkout-support.mjs";
+import { backendCall, rupiahDigits } from "./checkout-support.mjs";
 import { CashierScreen, startBackend, waitForWindowToFit } from "./frame-support.mjs";
 import { startSignedIn } from "./fresh-sign-in.mjs";
 
@@ -248,7 +248,10 @@ export class LaterPaymentDialog {
       `const f = document.querySelector('${LATER_AMOUNT}'); f.focus(); f.select();`,
     );
     await this.driver.actions().sendKeys(Key.BACK_SPACE, String(value)).perform();
-    await this.driver.wait(async () => (await this.amount()) === String(value), timeout);
+    await this.driver.wait(
+      async () => rupiahDigits(await this.amount()) === Number(value),
+      timeout,
+    );
   }
 
   /** Enter in the amount field, as the cashier saves. */
