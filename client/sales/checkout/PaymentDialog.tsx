@@ -1,8 +1,4 @@
-import { useRef } from "react";
-import { formatAmount } from "../../core/format/amount";
 import { formatRupiah } from "../../core/format/rupiah";
-import { localDateString } from "../../core/format/dateTime";
-import { parseRupiahInput } from "../../core/format/rupiahInput";
 import { isCashMethod } from "../../core/records/payment";
 import { useConfigStore } from "../../core/state/config";
 import { useWorkStore } from "../../core/state/work";
@@ -30,201 +26,135 @@ import {
 } from "./checkoutState";
 import {
   isProofMissing,
-  needsMutationCheck,
   paidOf,
-  proofRefusal,
+  proofRefusalText,
   QUICK_CASH,
   quickCashLabel,
 } from "./paymentModel";
+import {
+  PaymentFields,
+  type PaymentFieldNames,
+  type PaymentFieldTexts,
+} from "../payments/PaymentFields";
+import { needsTransferCheck } from "../payments/paymentRules";
+import { readProofFile } from "../payments/proofFile";
 import { isValidPhone } from "../customers/phone";
 import { showToast } from "../../core/state/chrome";
 
-function readProof(index: number, file: File): void {
-  const refusal = proofRefusal(file);
-  if (refusal) {
-    showToast(refusal);
-    return;
-  }
-  const reader = new FileReader();
-  reader.onerror = () => showToast("Gagal membaca bukti pembayaran.");
-  reader.onload = () => {
-    const url = String(reader.result ?? "");
-    const comma = url.indexOf(",");
-    if (comma < 0) {
-      showToast("Gagal membaca bukti pembayaran.");
-      return;
-    }
-    setRowFields(index, {
-      attachment: {
-        name: file.name,
-        mime: file.type || "image/jpeg",
-        dataBase64: url.slice(comma + 1),
-      },
-    });
-  };
-  reader.readAsDataURL(file);
+const FIELD_TEXTS: PaymentFieldTexts = {
+  amount: "Jumlah dibayar",
+  method: "Metode",
+  transferTitle: "Cek Mutasi Bank",
+  bypass: " Lewati pengecekan",
+  bypassReason: "Alasan bypass (wajib)",
+  sender: "Nama pengirim",
+  checking: "Mengecek…",
+  found: "Mutasi Ditemukan",
+  check: "Cek Mutasi",
+  proof: {
+    attached: (name) => `Bukti: ${name}`,
+    pick: "Lampirkan bukti pembayaran",
+    remove: "Hapus bukti",
+    hint: "Gambar maksimal 5 MB",
+  },
+};
+
+const FIELD_NAMES: PaymentFieldNames = {
+  amount: "payment-amount",
+  method: "payment-method",
+  proof: "payment-proof",
+  bypass: "mutation-bypass",
+  bypassReason: "mutation-bypass-reason",
+  check: "mutation-check",
+};
+
+async function attachProof(index: number, file: File): Promise<void> {
+  const read = await readProofFile(file);
+  if (read.ok) setRowFields(index, { attachment: read.attachment });
+  else showToast(proofRefusalText(read.reason));
+}
+
+function QuickCash({ index }: { index: number }) {
+  const counts = useCheckout((state) => state.counts[index]);
+  return (
+    <div className="quick-cash">
+      {QUICK_CASH.map((value, position) => (
+        <button
+          key={value}
+          type="button"
+          className="secondary quick-cash-button"
+          title={`Quick cash · Alt+${position + 1}`}
+          onClick={() => quickCash(index, value)}
+        >
+          {quickCashLabel(value)}
+          {(counts?.[value] ?? 0) > 0 && <span className="badge">{counts?.[value]}</span>}
+        </button>
+      ))}
+      <button
+        type="button"
+        className="secondary"
+        title="Reset · Alt+0"
+        onClick={() => resetRowAmount(index)}
+      >
+        X
+      </button>
+    </div>
+  );
 }
 
 function PaymentRow({ index, first }: { index: number; first: boolean }) {
   const row = useCheckout((state) => state.rows[index]);
-  const counts = useCheckout((state) => state.counts[index]);
   const rowCount = useCheckout((state) => state.rows.length);
   const methods = useConfigStore((state) => state.paymentMethods);
   const settings = useConfigStore((state) => state.config?.bank_mutation);
-  const fileRef = useRef<HTMLInputElement>(null);
   if (!row) return null;
-  const cash = isCashMethod(row.method);
-  const mutation = needsMutationCheck(row, settings);
-  const today = localDateString();
+  const checked = needsTransferCheck(settings, row.method, row.amount);
   return (
     <div className="payment-row" data-testid="payment-row" data-method={row.method}>
-      <div className="payment-row-fields">
-        <label className="field">
-          <span>Jumlah dibayar</span>
-          <input
-            name="payment-amount"
-            inputMode="numeric"
-            data-autofocus={first ? true : undefined}
-            value={row.amount === 0 ? "" : formatAmount(row.amount)}
-            onChange={(event) => setRowAmount(index, parseRupiahInput(event.target.value).value)}
-          />
-        </label>
-        <label className="field">
-          <span>Metode</span>
-          <select
-            name="payment-method"
-            value={row.method}
-            onChange={(event) => setRowMethod(index, event.target.value)}
-          >
-            {methods.some((entry) => entry.value === row.method) ? null : (
-              <option value={row.method}>{row.method}</option>
-            )}
-            {methods.map((entry) => (
-              <option key={entry.value} value={entry.value}>
-                {entry.label}
-              </option>
-            ))}
-          </select>
-        </label>
-        <label className="field">
-          <span>Catatan</span>
-          <input
-            name="payment-note"
-            placeholder="Catatan pembayaran"
-            value={row.note}
-            onChange={(event) => setRowFields(index, { note: event.target.value })}
-          />
-        </label>
-      </div>
-      {cash && (
-        <div className="quick-cash">
-          {QUICK_CASH.map((value, position) => (
-            <button
-              key={value}
-              type="button"
-              className="secondary quick-cash-button"
-              title={`Quick cash · Alt+${position + 1}`}
-              onClick={() => quickCash(index, value)}
-            >
-              {quickCashLabel(value)}
-              {(counts?.[value] ?? 0) > 0 && <span className="badge">{counts?.[value]}</span>}
-            </button>
-          ))}
-          <button
-            type="button"
-            className="secondary"
-            title="Reset · Alt+0"
-            onClick={() => resetRowAmount(index)}
-          >
-            X
-          </button>
-        </div>
-      )}
-      {mutation && (
-        <div className="mutation-block" data-testid="mutation-block">
-          <strong>Cek Mutasi Bank</strong>
-          {settings?.can_bypass && (
-            <label>
-              <input
-                type="checkbox"
-                name="mutation-bypass"
-                checked={row.mutationBypass}
-                onChange={(event) => setBypass(index, event.target.checked)}
-              />{" "}
-              Lewati pengecekan
-            </label>
-          )}
-          {row.mutationBypass ? (
+      <PaymentFields
+        texts={FIELD_TEXTS}
+        names={FIELD_NAMES}
+        fieldsClassName="payment-row-fields"
+        amount={row.amount}
+        amountAutofocus={first}
+        onAmount={(amount) => setRowAmount(index, amount)}
+        method={row.method}
+        methods={methods}
+        onMethod={(method) => setRowMethod(index, method)}
+        moreFields={
+          <label className="field">
+            <span>Catatan</span>
             <input
-              name="mutation-bypass-reason"
-              placeholder="Alasan bypass (wajib)"
-              value={row.mutationBypassReason}
-              onChange={(event) =>
-                setRowFields(index, { mutationBypassReason: event.target.value })
-              }
-            />
-          ) : (
-            <div className="mutation-check">
-              <input
-                name="mutation-sender"
-                placeholder="Nama pengirim"
-                value={row.mutationSender}
-                onChange={(event) => setRowFields(index, { mutationSender: event.target.value })}
-              />
-              <input
-                name="mutation-date"
-                type="date"
-                min={localDateString(-1)}
-                max={today}
-                value={mutationDateOf(row)}
-                onChange={(event) => setRowFields(index, { mutationDate: event.target.value })}
-              />
-              <button
-                type="button"
-                className="secondary"
-                name="mutation-check"
-                disabled={row.mutationChecking || row.mutationToken !== ""}
-                onClick={() => void checkPaymentMutation(index)}
-              >
-                {row.mutationChecking
-                  ? "Mengecek…"
-                  : row.mutationToken !== ""
-                    ? "Mutasi Ditemukan"
-                    : "Cek Mutasi"}
-              </button>
-            </div>
-          )}
-        </div>
-      )}
-      {!cash && (
-        <div className="proof-block">
-          <label className="secondary file-button">
-            {row.attachment ? `Bukti: ${row.attachment.name}` : "Lampirkan bukti pembayaran"}
-            <input
-              ref={fileRef}
-              type="file"
-              name="payment-proof"
-              accept="image/*"
-              hidden
-              onChange={(event) => {
-                const file = event.target.files?.[0];
-                event.target.value = "";
-                if (file) readProof(index, file);
-              }}
+              name="payment-note"
+              placeholder="Catatan pembayaran"
+              value={row.note}
+              onChange={(event) => setRowFields(index, { note: event.target.value })}
             />
           </label>
-          {row.attachment && (
-            <button
-              type="button"
-              className="secondary"
-              onClick={() => setRowFields(index, { attachment: null })}
-            >
-              Hapus bukti
-            </button>
-          )}
-          <small>Gambar maksimal 5 MB</small>
-        </div>
-      )}
+        }
+        beforeChecks={isCashMethod(row.method) && <QuickCash index={index} />}
+        transfer={
+          checked
+            ? {
+                senderName: row.mutationSender,
+                date: mutationDateOf(row),
+                token: row.mutationToken,
+                bypass: row.mutationBypass,
+                bypassReason: row.mutationBypassReason,
+                checking: row.mutationChecking,
+              }
+            : null
+        }
+        canBypass={settings?.can_bypass === true}
+        onBypass={(bypass) => setBypass(index, bypass)}
+        onBypassReason={(reason) => setRowFields(index, { mutationBypassReason: reason })}
+        onSender={(sender) => setRowFields(index, { mutationSender: sender })}
+        onDate={(date) => setRowFields(index, { mutationDate: date })}
+        onCheck={() => void checkPaymentMutation(index)}
+        proofName={row.attachment?.name ?? null}
+        onProofFile={(file) => void attachProof(index, file)}
+        onProofRemove={() => setRowFields(index, { attachment: null })}
+      />
       {rowCount > 1 && (
         <button type="button" className="secondary" onClick={() => removeRow(index)}>
           Hapus

@@ -3,6 +3,7 @@ import { updateCustomerPhone, checkCustomerPhone } from "../../core/api/customer
 import { verifyPosBankMutation } from "../../core/api/bankMutations";
 import { saveCartSnapshotNow } from "../../core/frame/cartPersistence";
 import { readRecord, readText } from "../../core/records/read";
+import type { PaymentEntry } from "../../core/records/payment";
 import { showToast } from "../../core/state/chrome";
 import { useConfigStore } from "../../core/state/config";
 import { currentSession } from "../../core/state/currentSession";
@@ -20,12 +21,18 @@ import {
   useCheckout,
 } from "./checkoutState";
 import { rememberSentForm, saleKey } from "./pendingSale";
-import { isMutationMissing, needsMutationCheck, remainingOf } from "./paymentModel";
+import { isMutationMissing, remainingOf } from "./paymentModel";
+import { needsTransferCheck } from "../payments/paymentRules";
+import {
+  KEEP_STALE_RESERVATION,
+  runTransferCheck,
+  transferCheckRequest,
+} from "../payments/transferCheck";
 import { resetToDefaultCustomer } from "../customers/defaultCustomer";
 import { isValidPhone, normalizePhone } from "../customers/phone";
 import { printSale, salePrinter } from "./printSale";
 import { buildSaleSubmission, resolveBiller } from "./saleBuilder";
-import { failureText, refusalText, unlessRefused } from "../../core/api/failure";
+import { failureText, refusalText } from "../../core/api/failure";
 
 export const checkoutDeps = {
   submitSale: (session: Session, sale: SaleSubmission) => submitSale(session, sale),
@@ -72,9 +79,13 @@ export async function checkPaymentMutation(index: number): Promise<void> {
   const row = useCheckout.getState().rows[index];
   const session = currentSession();
   if (!row || !session) return;
-  const date = mutationDateOf(row);
-  const sender = row.mutationSender.trim();
-  if (row.amount <= 0 || sender === "") {
+  const request = transferCheckRequest({
+    method: row.method,
+    amount: row.amount,
+    senderName: row.mutationSender,
+    date: mutationDateOf(row),
+  });
+  if (!request) {
     toast("Jumlah, nama pengirim, dan tanggal wajib diisi.");
     return;
   }
@@ -86,36 +97,25 @@ export async function checkPaymentMutation(index: number): Promise<void> {
     return { rows };
   });
   // The answer belongs to this row object: an edit, a removal or a close since then outdates it.
-  const settle = (change: Partial<typeof row>) => {
-    useCheckout.setState((state) => {
-      const at = state.rows.indexOf(checking);
-      if (at < 0 || state.generation !== generation) return {};
-      const rows = [...state.rows];
-      rows[at] = { ...checking, ...change, mutationChecking: false };
-      return { rows };
-    });
+  const current = () => {
+    const state = useCheckout.getState();
+    return state.rows.includes(checking) && state.generation === generation;
   };
-  try {
-    const answer = unlessRefused(
-      await checkoutDeps.verifyPosBankMutation(session, {
-        bank: row.method,
-        amount: row.amount,
-        senderName: sender,
-        date,
-      }),
-    );
-    const current = useCheckout.getState();
-    if (current.rows.includes(checking) && current.generation === generation) {
-      toast(readText(answer.message) || "Mutasi ditemukan dan direservasi.");
-    }
-    settle({ mutationToken: readText(answer.verification_token) });
-  } catch (failure) {
-    const current = useCheckout.getState();
-    if (current.rows.includes(checking) && current.generation === generation) {
-      toast(failureText(failure, "Mutasi belum ditemukan."));
-    }
-    settle({ mutationToken: "" });
-  }
+  const result = await runTransferCheck(
+    () => checkoutDeps.verifyPosBankMutation(session, request),
+    current,
+    KEEP_STALE_RESERVATION,
+  );
+  if (result.outcome === "stale") return;
+  toast(result.notice);
+  const settled: PaymentEntry = {
+    ...checking,
+    mutationToken: result.outcome === "verified" ? result.token : "",
+    mutationChecking: false,
+  };
+  useCheckout.setState((state) => ({
+    rows: state.rows.map((entry) => (entry === checking ? settled : entry)),
+  }));
 }
 
 /** After a stored sale: the next customer starts from a clean screen. */
@@ -256,6 +256,7 @@ export async function submitCheckout(): Promise<void> {
 export function rowNeedsMutation(index: number): boolean {
   const row = useCheckout.getState().rows[index];
   return (
-    row !== undefined && needsMutationCheck(row, useConfigStore.getState().config?.bank_mutation)
+    row !== undefined &&
+    needsTransferCheck(useConfigStore.getState().config?.bank_mutation, row.method, row.amount)
   );
 }

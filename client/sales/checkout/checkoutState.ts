@@ -18,6 +18,7 @@ import {
   type QuickCashCounts,
 } from "./paymentModel";
 import { normalizePhone } from "../customers/phone";
+import { dropReservation, KEEP_STALE_RESERVATION } from "../payments/transferCheck";
 import { restoredForm } from "./pendingSale";
 
 // The payment form's state. Rows are replaced, never mutated, so an answer
@@ -121,6 +122,11 @@ export function closePayment(): void {
   }));
 }
 
+/** An edited row's token: the payment form never releases what a check reserved. */
+function droppedToken(row: PaymentEntry): "" {
+  return dropReservation(row.mutationToken, KEEP_STALE_RESERVATION);
+}
+
 function updateRow(index: number, change: (row: PaymentEntry) => PaymentEntry): void {
   useCheckout.setState((state) => {
     if (!state.rows[index]) return {};
@@ -151,7 +157,11 @@ export function removeRow(index: number): void {
 }
 
 export function setRowAmount(index: number, amount: number): void {
-  updateRow(index, (row) => ({ ...row, amount: Math.max(0, amount), mutationToken: "" }));
+  updateRow(index, (row) => ({
+    ...row,
+    amount: Math.max(0, amount),
+    mutationToken: droppedToken(row),
+  }));
 }
 
 export function setRowMethod(index: number, method: string): void {
@@ -159,7 +169,7 @@ export function setRowMethod(index: number, method: string): void {
     ...row,
     method,
     attachment: isCashMethod(method) ? null : row.attachment,
-    mutationToken: "",
+    mutationToken: droppedToken(row),
     mutationBypass: false,
     mutationBypassReason: "",
   }));
@@ -176,11 +186,15 @@ export function setRowFields(
 ): void {
   // A changed sender or date is a different transfer: the verification goes.
   const dropsToken = "mutationSender" in fields || "mutationDate" in fields;
-  updateRow(index, (row) => ({ ...row, ...fields, ...(dropsToken ? { mutationToken: "" } : {}) }));
+  updateRow(index, (row) => ({
+    ...row,
+    ...fields,
+    ...(dropsToken ? { mutationToken: droppedToken(row) } : {}),
+  }));
 }
 
 export function setBypass(index: number, bypass: boolean): void {
-  updateRow(index, (row) => ({ ...row, mutationBypass: bypass, mutationToken: "" }));
+  updateRow(index, (row) => ({ ...row, mutationBypass: bypass, mutationToken: droppedToken(row) }));
 }
 
 export function quickCash(index: number, value: number): void {
@@ -190,7 +204,7 @@ export function quickCash(index: number, value: number): void {
     if (!row) return {};
     const pressed = pressQuickCash(row.amount, state.counts[index] ?? {}, total, value);
     const rows = [...state.rows];
-    rows[index] = { ...row, amount: pressed.amount, mutationToken: "" };
+    rows[index] = { ...row, amount: pressed.amount, mutationToken: droppedToken(row) };
     const counts = [...state.counts];
     counts[index] = pressed.counts;
     return { rows, counts };
@@ -201,7 +215,7 @@ export function resetRowAmount(index: number): void {
   useCheckout.setState((state) => {
     if (!state.rows[index]) return {};
     const rows = [...state.rows];
-    rows[index] = { ...rows[index], amount: 0, mutationToken: "" };
+    rows[index] = { ...rows[index], amount: 0, mutationToken: droppedToken(rows[index]) };
     const counts = [...state.counts];
     counts[index] = {};
     return { rows, counts };

@@ -4,12 +4,8 @@ import { localDateString } from "../../core/format/dateTime";
 import {
   changeAllocation,
   defaultDueDate,
-  isMutationMissing,
-  isProofMissing,
   isReady,
-  PROOF_MAX_BYTES,
   pressQuickCash,
-  proofRefusal,
   QUICK_CASH,
   quickCashLabel,
   resetTargetRow,
@@ -85,54 +81,6 @@ describe("quick cash", () => {
     const mixed = [row("TRANSFER", 1), row("Cash", 1)];
     expect([firstCashRow(noCash), resetTargetRow(noCash)]).toEqual([-1, 0]);
     expect([firstCashRow(mixed), resetTargetRow(mixed)]).toEqual([1, 1]);
-  });
-});
-
-describe("proofs and bank mutations", () => {
-  it.each([
-    [PROOF_MAX_BYTES, "image/png", null],
-    [5242880, "image/jpeg", null],
-    [5242881, "image/jpeg", "Bukti pembayaran maksimal 5 MB."],
-    [1000, "application/pdf", "Bukti pembayaran harus berupa gambar."],
-    [1000, "", "Bukti pembayaran harus berupa gambar."],
-  ])("%d bytes of %j → %j", (size, type, refusal) => {
-    expect(proofRefusal({ size, type })).toBe(refusal);
-  });
-
-  it("a non-cash row with an amount needs a proof; zero rows and cash rows do not", () => {
-    expect(isProofMissing([row("CASH", 10000), row("TRANSFER", 0)])).toBe(false);
-    expect(isProofMissing([row("TRANSFER", 10000)])).toBe(true);
-    expect(isProofMissing([row("CASH", 50000), row("TRANSFER", 10000)])).toBe(true);
-    const proof = { name: "a.png", mime: "image/png", dataBase64: "AA==" };
-    expect(isProofMissing([row("TRANSFER", 10000, { attachment: proof })])).toBe(false);
-  });
-
-  const settings = { enabled: true, banks: ["bca"], can_bypass: true };
-  it.each([
-    ["unverified bank row", row("BCA", 10000), true],
-    ["verified", row("BCA", 10000, { mutationToken: "t" }), false],
-    [
-      "bypassed with a blank reason",
-      row("bca", 10000, { mutationBypass: true, mutationBypassReason: "  " }),
-      true,
-    ],
-    [
-      "bypassed with a reason",
-      row("BCA", 10000, { mutationBypass: true, mutationBypassReason: "offline" }),
-      false,
-    ],
-    ["zero amount", row("BCA", 0), false],
-    ["bank not configured", row("MANDIRI", 10000), false],
-  ])("%s", (_name, entry, missing) => {
-    expect(isMutationMissing([entry], settings)).toBe(missing);
-  });
-
-  it("a cash row beside an unverified bank row does not cover it", () => {
-    expect(isMutationMissing([row("CASH", 50000), row("BCA", 10000)], settings)).toBe(true);
-  });
-
-  it("nothing needs a check while the setting is off", () => {
-    expect(isMutationMissing([row("BCA", 10000)], { ...settings, enabled: false })).toBe(false);
   });
 });
 

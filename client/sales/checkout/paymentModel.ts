@@ -3,6 +3,12 @@ import { localDateString } from "../../core/format/dateTime";
 import { isCashMethod, type PaymentEntry } from "../../core/records/payment";
 import { readText } from "../../core/records/read";
 import { isValidPhone } from "../customers/phone";
+import { type ProofRefusal } from "../payments/proofFile";
+import {
+  isProofMissing as isPaymentProofMissing,
+  transferProblem,
+  type PaymentFacts,
+} from "../payments/paymentRules";
 
 // The payment form's arithmetic and rules, free of any screen.
 
@@ -15,24 +21,26 @@ export function remainingOf(total: number, rows: readonly PaymentEntry[]): numbe
   return total - paidOf(rows);
 }
 
+/** A row as the payment rules see it. */
+export function rowFacts(row: PaymentEntry): PaymentFacts {
+  return {
+    method: row.method,
+    amount: row.amount,
+    hasProof: row.attachment !== null,
+    token: row.mutationToken,
+    bypass: row.mutationBypass,
+    bypassReason: row.mutationBypassReason,
+  };
+}
+
 export function isProofMissing(rows: readonly PaymentEntry[]): boolean {
-  return rows.some((row) => row.amount > 0 && !isCashMethod(row.method) && !row.attachment);
+  return rows.some((row) => isPaymentProofMissing(rowFacts(row)));
 }
 
 type BankMutation = PosConfig["bank_mutation"];
 
-export function needsMutationCheck(row: PaymentEntry, settings: BankMutation): boolean {
-  if (!settings?.enabled || !(row.amount > 0)) return false;
-  const banks = (settings.banks ?? []).map((bank) => readText(bank).toUpperCase());
-  return banks.includes(row.method.toUpperCase());
-}
-
 export function isMutationMissing(rows: readonly PaymentEntry[], settings: BankMutation): boolean {
-  return rows.some((row) => {
-    if (!needsMutationCheck(row, settings)) return false;
-    if (row.mutationBypass) return row.mutationBypassReason.trim() === "";
-    return row.mutationToken === "";
-  });
+  return rows.some((row) => transferProblem(settings, rowFacts(row)) !== null);
 }
 
 /** Amounts above the rest of the total are change: the row that covers the rest carries the excess. */
@@ -86,13 +94,15 @@ export function defaultDueDate(paymentTerm: unknown): string {
   return localDateString(Math.max(1, Math.trunc(days)));
 }
 
-export const PROOF_MAX_BYTES = 5 * 1024 * 1024;
+const PROOF_REFUSED: Record<ProofRefusal | "unreadable", string> = {
+  "too-large": "Bukti pembayaran maksimal 5 MB.",
+  "not-image": "Bukti pembayaran harus berupa gambar.",
+  unreadable: "Gagal membaca bukti pembayaran.",
+};
 
-/** The refusal text for a picked proof file, or null when it may be read. */
-export function proofRefusal(file: { size: number; type: string }): string | null {
-  if (file.size > PROOF_MAX_BYTES) return "Bukti pembayaran maksimal 5 MB.";
-  if (!file.type.startsWith("image/")) return "Bukti pembayaran harus berupa gambar.";
-  return null;
+/** The payment form's text for a proof it could not take. */
+export function proofRefusalText(reason: ProofRefusal | "unreadable"): string {
+  return PROOF_REFUSED[reason];
 }
 
 export interface Readiness {

@@ -1,10 +1,15 @@
 import { useEffect, useRef, type KeyboardEvent } from "react";
 import { formatAmount } from "../../core/format/amount";
-import { localDateString } from "../../core/format/dateTime";
 import { showToast } from "../../core/state/chrome";
 import { Modal } from "../../core/ui/Modal";
 import { OutsideWorkArea } from "../../core/ui/OutsideWorkArea";
-import { PROOF_MAX_BYTES } from "../checkout/paymentModel";
+import {
+  PaymentFields,
+  type PaymentFieldNames,
+  type PaymentFieldTexts,
+} from "../payments/PaymentFields";
+import { needsTransferCheck } from "../payments/paymentRules";
+import { readProofFile } from "../payments/proofFile";
 import {
   checkSaleMutation,
   closeSalePayment,
@@ -28,7 +33,7 @@ import {
   LATER_PAYMENT_LAYER,
   useLaterPayment,
 } from "./laterPaymentState";
-import { customerDebt, needsMutation, needsProof } from "./paymentForm";
+import { customerDebt } from "./paymentForm";
 import {
   ALLOCATION_TITLE,
   AMOUNT_LABEL,
@@ -49,13 +54,12 @@ import {
   NO_OTHER_SALES,
   NOTE_LABEL,
   overpaymentText,
+  proofProblemText,
   PAID_LABEL,
   PAY_BALANCE,
   PAYMENT_REF_LABEL,
   PROOF_LABEL,
   PROOF_PICK,
-  PROOF_READ_FAILED,
-  PROOF_REFUSED,
   REFERENCE_LABEL,
   SAVE,
   SAVING,
@@ -65,27 +69,32 @@ import {
 
 const rp = (value: number) => `Rp${formatAmount(value)}`;
 
-function readProof(file: File): void {
-  if (!file.type.startsWith("image/") || file.size > PROOF_MAX_BYTES) {
-    showToast(PROOF_REFUSED);
-    return;
-  }
-  const reader = new FileReader();
-  reader.onerror = () => showToast(PROOF_READ_FAILED);
-  reader.onload = () => {
-    const url = String(reader.result ?? "");
-    const comma = url.indexOf(",");
-    if (comma < 0) {
-      showToast(PROOF_READ_FAILED);
-      return;
-    }
-    setProof({
-      name: file.name,
-      mime: file.type || "image/jpeg",
-      dataBase64: url.slice(comma + 1),
-    });
-  };
-  reader.readAsDataURL(file);
+const FIELD_TEXTS: PaymentFieldTexts = {
+  amount: AMOUNT_LABEL,
+  method: METHOD_LABEL,
+  transferTitle: MUTATION_TITLE,
+  transferHint: MUTATION_HINT,
+  bypass: BYPASS_LABEL,
+  bypassReason: BYPASS_REASON_PLACEHOLDER,
+  sender: SENDER_LABEL,
+  date: MUTATION_DATE_LABEL,
+  checking: CHECKING,
+  found: MUTATION_FOUND,
+  check: CHECK_MUTATION,
+  proof: { title: PROOF_LABEL, attached: (name) => name, pick: PROOF_PICK },
+};
+
+const FIELD_NAMES: PaymentFieldNames = {
+  amount: "later-amount",
+  method: "later-method",
+  proof: "later-proof",
+  bypassReason: "bypass-reason",
+};
+
+async function attachProof(file: File): Promise<void> {
+  const read = await readProofFile(file);
+  if (read.ok) setProof(read.attachment);
+  else showToast(proofProblemText(read.reason));
 }
 
 function AllocationCard() {
@@ -128,66 +137,6 @@ function AllocationCard() {
   );
 }
 
-function MutationCard() {
-  const mutation = useLaterPayment((state) => state.mutation);
-  const canBypass = useLaterPayment((state) => state.form?.bankMutation.can_bypass ?? false);
-  return (
-    <section className="mutation-card" data-testid="mutation-card">
-      <h3>{MUTATION_TITLE}</h3>
-      <p className="hint">{MUTATION_HINT}</p>
-      {canBypass && (
-        <label className="check">
-          <input
-            type="checkbox"
-            checked={mutation.bypass}
-            onChange={(event) => setBypass(event.target.checked)}
-          />
-          {BYPASS_LABEL}
-        </label>
-      )}
-      {mutation.bypass ? (
-        <input
-          name="bypass-reason"
-          placeholder={BYPASS_REASON_PLACEHOLDER}
-          value={mutation.bypassReason}
-          onChange={(event) => setBypassReason(event.target.value)}
-        />
-      ) : (
-        <div className="mutation-fields">
-          <label>
-            {SENDER_LABEL}
-            <input
-              name="mutation-sender"
-              value={mutation.senderName}
-              onChange={(event) => setSender(event.target.value)}
-            />
-          </label>
-          <label>
-            {MUTATION_DATE_LABEL}
-            <input
-              type="date"
-              name="mutation-date"
-              min={localDateString(-1)}
-              max={localDateString()}
-              value={mutation.date}
-              onChange={(event) => setMutationDate(event.target.value)}
-            />
-          </label>
-          <button
-            type="button"
-            className="secondary"
-            disabled={mutation.checking || mutation.token !== ""}
-            onClick={() => void checkSaleMutation()}
-          >
-            {mutation.checking ? CHECKING : mutation.token !== "" ? MUTATION_FOUND : CHECK_MUTATION}
-          </button>
-        </div>
-      )}
-      {mutation.message && <p className="warning">{mutation.message}</p>}
-    </section>
-  );
-}
-
 /** Keys the dialog answers itself (the dispatcher leaves keys alone while a dialog is open). */
 function onDialogKeyDown(event: KeyboardEvent<HTMLDivElement>): void {
   const state = useLaterPayment.getState();
@@ -202,7 +151,7 @@ function onDialogKeyDown(event: KeyboardEvent<HTMLDivElement>): void {
     event.preventDefault();
     const { mutation, form, method } = state;
     if (event.repeat || mutation.checking || mutation.token !== "" || mutation.bypass) return;
-    if (needsMutation(form, method)) void checkSaleMutation();
+    if (needsTransferCheck(form?.bankMutation, method, amountOf(state))) void checkSaleMutation();
     return;
   }
   if (event.key !== "Enter" || event.repeat || event.nativeEvent.isComposing) return;
@@ -226,10 +175,12 @@ export function LaterPaymentDialog() {
   const reference = useLaterPayment((state) => state.reference);
   const note = useLaterPayment((state) => state.note);
   const proof = useLaterPayment((state) => state.proof);
-  const amountRef = useRef<HTMLInputElement>(null);
+  const mutation = useLaterPayment((state) => state.mutation);
+  const body = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
-    if (open && form) amountRef.current?.focus();
+    if (open && form)
+      body.current?.querySelector<HTMLInputElement>(`input[name="${FIELD_NAMES.amount}"]`)?.focus();
   }, [open, form]);
 
   if (!open) return null;
@@ -247,7 +198,7 @@ export function LaterPaymentDialog() {
         closeDisabled={loading || saving}
         backdropCloses={!loading}
       >
-        <div className="modal-body" onKeyDown={onDialogKeyDown}>
+        <div className="modal-body" ref={body} onKeyDown={onDialogKeyDown}>
           {loading || !form || !sale ? (
             <p>{FORM_LOADING}</p>
           ) : (
@@ -274,70 +225,53 @@ export function LaterPaymentDialog() {
                   <strong>{rp(customerDebt(form))}</strong>
                 </div>
               </div>
-              <label className="field">
-                {AMOUNT_LABEL}
-                <div className="inline">
-                  <input
-                    ref={amountRef}
-                    name="later-amount"
-                    inputMode="numeric"
-                    autoComplete="off"
-                    value={amountText}
-                    onChange={(event) => setAmountText(event.target.value)}
-                  />
+              <PaymentFields
+                texts={FIELD_TEXTS}
+                names={FIELD_NAMES}
+                card
+                amount={amount}
+                showZero
+                ungrouped
+                onAmount={(_amount, text) => setAmountText(text)}
+                amountAside={
                   <button type="button" className="secondary" onClick={payBalance}>
                     {PAY_BALANCE}
                   </button>
-                </div>
-              </label>
-              <label className="field">
-                {METHOD_LABEL}
-                <select
-                  name="later-method"
-                  value={method}
-                  onChange={(event) => setMethod(event.target.value)}
-                >
-                  {form.methods.map((entry) => (
-                    <option key={entry.value} value={entry.value}>
-                      {entry.label || entry.value}
-                    </option>
-                  ))}
-                </select>
-              </label>
-              <label className="field">
-                {PAYMENT_REF_LABEL}
-                <input
-                  name="later-reference"
-                  value={reference}
-                  onChange={(event) => setReference(event.target.value)}
-                />
-              </label>
-              <label className="field wide">
-                {NOTE_LABEL}
-                <input
-                  name="later-note"
-                  value={note}
-                  onChange={(event) => setNote(event.target.value)}
-                />
-              </label>
-              {amount > sale.balance && <AllocationCard />}
-              {needsMutation(form, method) && <MutationCard />}
-              {needsProof(method) && (
-                <label className="field proof-block">
-                  {PROOF_LABEL}
-                  <span>{proof ? proof.name : PROOF_PICK}</span>
-                  <input
-                    type="file"
-                    name="later-proof"
-                    accept="image/*"
-                    onChange={(event) => {
-                      const file = event.target.files?.[0];
-                      event.target.value = "";
-                      if (file) readProof(file);
-                    }}
-                  />
-                </label>
-              )}
+                }
+                method={method}
+                methods={form.methods}
+                onMethod={setMethod}
+                moreFields={
+                  <>
+                    <label className="field">
+                      {PAYMENT_REF_LABEL}
+                      <input
+                        name="later-reference"
+                        value={reference}
+                        onChange={(event) => setReference(event.target.value)}
+                      />
+                    </label>
+                    <label className="field wide">
+                      {NOTE_LABEL}
+                      <input
+                        name="later-note"
+                        value={note}
+                        onChange={(event) => setNote(event.target.value)}
+                      />
+                    </label>
+                  </>
+                }
+                beforeChecks={amount > sale.balance && <AllocationCard />}
+                transfer={needsTransferCheck(form.bankMutation, method, amount) ? mutation : null}
+                canBypass={form.bankMutation.can_bypass}
+                onBypass={setBypass}
+                onBypassReason={setBypassReason}
+                onSender={setSender}
+                onDate={setMutationDate}
+                onCheck={() => void checkSaleMutation()}
+                proofName={proof?.name ?? null}
+                onProofFile={(file) => void attachProof(file)}
+              />
             </>
           )}
           <div className="modal-actions">

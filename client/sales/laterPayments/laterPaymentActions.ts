@@ -6,7 +6,7 @@ import type { PaymentAttachment } from "../../core/api/attachments";
 import { digitsOnly } from "../../core/format/rupiahInput";
 import { onSessionReset } from "../../core/frame/sessionReset";
 import { isCashMethod } from "../../core/records/payment";
-import { readRecord, readText } from "../../core/records/read";
+import { readRecord } from "../../core/records/read";
 import { showToast } from "../../core/state/chrome";
 import { currentSession } from "../../core/state/currentSession";
 import { KeptKey } from "../../core/api/keptKey";
@@ -17,14 +17,14 @@ import {
   tickEntry,
   typeEntryAmount,
 } from "./allocation";
+import { decodePaymentForm, initialAmount, listedBalance, type ListedSale } from "./paymentForm";
+import { needsTransferCheck, paymentProblem, type PaymentProblem } from "../payments/paymentRules";
 import {
-  decodePaymentForm,
-  initialAmount,
-  listedBalance,
-  needsMutation,
-  needsProof,
-  type ListedSale,
-} from "./paymentForm";
+  dropReservation,
+  runTransferCheck,
+  transferCheckRequest,
+  type StaleReservation,
+} from "../payments/transferCheck";
 import { amountOf, freshMutation, useLaterPayment, type MutationRecord } from "./laterPaymentState";
 import {
   ALLOCATION_SUM_MISMATCH,
@@ -33,9 +33,7 @@ import {
   BYPASS_REASON_REQUIRED,
   CHECK_FIELDS_MISSING,
   FORM_FAILED,
-  MUTATION_NOT_FOUND,
   MUTATION_REQUIRED,
-  MUTATION_RESERVED,
   PROOF_REQUIRED,
   RELEASE_FAILED,
   RELEASE_FAILED_PREFIX,
@@ -43,7 +41,7 @@ import {
   SAVED,
   TWO_SALES_REQUIRED,
 } from "./texts";
-import { failureText, refusalText, unlessRefused } from "../../core/api/failure";
+import { failureText, refusalText } from "../../core/api/failure";
 
 export const laterPaymentDeps = {
   getSalePaymentForm,
@@ -98,10 +96,15 @@ export function releaseSaleMutation(
   sendRelease(saleId, token);
 }
 
+/** A later payment is bound to its sale: what a stale check reserved goes back to it. */
+function releaseStale(saleId: Id | null): StaleReservation {
+  return { kind: "release", release: (token) => releaseSaleMutation(token, saleId) };
+}
+
 /** A change the reservation depends on: release it and outdate a check in flight. */
 function dependentChange(): void {
   mutationMoment += 1;
-  releaseSaleMutation();
+  dropReservation(useLaterPayment.getState().mutation.token, releaseStale(formSaleId()));
   if (useLaterPayment.getState().mutation.checking) setMutation({ checking: false });
 }
 
@@ -240,50 +243,57 @@ export async function checkSaleMutation(): Promise<void> {
   const state = useLaterPayment.getState();
   const session = currentSession();
   const saleId = state.form?.sale.id ?? null;
-  const amount = amountOf(state);
-  const sender = state.mutation.senderName.trim();
   if (!session || state.mutation.checking) return;
-  if (saleId === null || amount <= 0 || sender === "" || state.mutation.date === "") {
+  const request =
+    saleId === null
+      ? null
+      : transferCheckRequest({
+          method: state.method,
+          amount: amountOf(state),
+          senderName: state.mutation.senderName,
+          date: state.mutation.date,
+        });
+  if (saleId === null || !request) {
     setMutation({ message: CHECK_FIELDS_MISSING });
     return;
   }
   const moment = mutationMoment;
   setMutation({ checking: true, token: "", message: "" });
-  try {
-    const answer = unlessRefused(
-      await laterPaymentDeps.verifySaleBankMutation(session, saleId, {
-        bank: state.method,
-        amount,
-        senderName: sender,
-        date: state.mutation.date,
-      }),
-    );
-    const token = readText(answer.verification_token);
-    if (moment !== mutationMoment) {
-      // Reserved for a payment the cashier has since changed or left: give it back.
-      if (token !== "") sendRelease(saleId, token);
-      return;
-    }
-    setMutation({ checking: false, token, message: "" });
-    showToast(readText(answer.message) || MUTATION_RESERVED);
-  } catch (failure) {
-    if (moment !== mutationMoment) return;
-    setMutation({ checking: false, message: "" });
-    showToast(failureText(failure, MUTATION_NOT_FOUND));
-  }
+  // Reserved for a payment the cashier has since changed or left: give it back.
+  const result = await runTransferCheck(
+    () => laterPaymentDeps.verifySaleBankMutation(session, saleId, request),
+    () => moment === mutationMoment,
+    { kind: "release", release: (token) => sendRelease(saleId, token) },
+  );
+  if (result.outcome === "stale") return;
+  setMutation({
+    checking: false,
+    token: result.outcome === "verified" ? result.token : "",
+    message: "",
+  });
+  showToast(result.notice);
 }
+
+const PROBLEM_TEXT: Record<PaymentProblem, string> = {
+  "transfer-unverified": MUTATION_REQUIRED,
+  "bypass-reason-missing": BYPASS_REASON_REQUIRED,
+  "proof-missing": PROOF_REQUIRED,
+};
 
 function validationProblem(): string | null {
   const state = useLaterPayment.getState();
   const amount = amountOf(state);
   if (!state.form || state.form.sale.id === null || amount <= 0) return AMOUNT_NOT_POSITIVE;
-  if (needsMutation(state.form, state.method)) {
-    const { bypass, token, bypassReason } = state.mutation;
-    if (!bypass && token === "") return MUTATION_REQUIRED;
-    if (bypass && bypassReason.trim() === "") return BYPASS_REASON_REQUIRED;
-  }
-  if (needsProof(state.method) && !state.proof) return PROOF_REQUIRED;
-  return null;
+  const { bypass, token, bypassReason } = state.mutation;
+  const problem = paymentProblem(state.form.bankMutation, {
+    method: state.method,
+    amount,
+    hasProof: state.proof !== null,
+    token,
+    bypass,
+    bypassReason,
+  });
+  return problem ? PROBLEM_TEXT[problem] : null;
 }
 
 /** "Simpan Pembayaran" and Enter. */
@@ -312,7 +322,7 @@ export async function saveSalePayment(): Promise<void> {
         return;
       }
     }
-    const needsCheck = needsMutation(form, state.method);
+    const needsCheck = needsTransferCheck(form.bankMutation, state.method, amount);
     const payment = {
       saleId,
       amount,

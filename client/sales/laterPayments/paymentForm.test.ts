@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { customerDebt, decodePaymentForm, initialAmount, needsMutation } from "./paymentForm";
+import { customerDebt, decodePaymentForm, initialAmount } from "./paymentForm";
 import { testListedSale } from "./testSale";
 
 // The listed sale's figures differ from every form below, so a form read from the list shows.
@@ -60,19 +60,5 @@ describe("payment form methods", () => {
       { value: "BCA", label: "Transfer BCA" },
       { value: "QRIS", label: "QRIS" },
     ]);
-  });
-
-  const banks = { enabled: true, banks: ["bca", "mandiri"], can_bypass: false };
-  it.each([
-    ["one of several banks", banks, "BCA", true],
-    ["another of them", banks, "Mandiri", true],
-    ["a method that is no bank", banks, "cash", false],
-    ["a bank while the check is off", { ...banks, enabled: false }, "BCA", false],
-  ])("a bank check for %s", (_name, bank_mutation, method, needed) => {
-    expect(needsMutation(decode({ bank_mutation }), method)).toBe(needed);
-  });
-
-  it("needs no bank check without a form", () => {
-    expect(needsMutation(null, "BCA")).toBe(false);
   });
 });

@@ -1,6 +1,6 @@
 import type { Id } from "../../core/api/encodings";
 import { optionalWholeRupiah, wholeRupiah } from "../../core/format/wholeRupiah";
-import { isCashMethod, type PaymentMethodOption } from "../../core/records/payment";
+import type { PaymentMethodOption } from "../../core/records/payment";
 import { readBoolean, readId, readRecord, readText, type RawRecord } from "../../core/records/read";
 
 // The backend's payment form as the dialog uses it. Amounts become whole rupiah
@@ -129,14 +129,4 @@ export function initialAmount(form: PaymentForm): number {
 /** The customer's whole debt for the summary. */
 export function customerDebt(form: PaymentForm): number {
   return form.totalKurangBayar ?? form.sale.total_kurang_bayar ?? form.sale.balance;
-}
-
-export function needsMutation(form: PaymentForm | null, method: string): boolean {
-  if (!form || !form.bankMutation.enabled) return false;
-  const upper = method.toUpperCase();
-  return form.bankMutation.banks.some((bank) => bank.toUpperCase() === upper);
-}
-
-export function needsProof(method: string): boolean {
-  return !isCashMethod(method);
 }

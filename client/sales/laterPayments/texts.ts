@@ -36,8 +36,6 @@ export const CHECKING = "Mengecek…";
 export const MUTATION_FOUND = "Mutasi Ditemukan";
 export const CHECK_MUTATION = "Cek Mutasi Bank (Ctrl+M)";
 export const CHECK_FIELDS_MISSING = "Jumlah, nama, dan tanggal wajib diisi.";
-export const MUTATION_RESERVED = "Mutasi ditemukan dan direservasi.";
-export const MUTATION_NOT_FOUND = "Mutasi belum ditemukan.";
 export const RELEASE_FAILED = "Gagal melepas reservasi mutasi.";
 export const RELEASE_FAILED_PREFIX = "Gagal melepas reservasi mutasi: ";
 
@@ -49,6 +47,11 @@ export const TWO_SALES_REQUIRED = "Pilih minimal dua nota untuk membagi kelebiha
 export const ALLOCATION_SUM_MISMATCH = "Total alokasi nota harus sama dengan jumlah pembayaran.";
 export const SAVE_FAILED = "Gagal menyimpan pembayaran.";
 export const SAVED = "Pembayaran penjualan berhasil disimpan.";
+
+/** The dialog's text for a proof it could not take. */
+export function proofProblemText(reason: "too-large" | "not-image" | "unreadable"): string {
+  return reason === "unreadable" ? PROOF_READ_FAILED : PROOF_REFUSED;
+}
 
 export function overpaymentText(excess: string): string {
   return `Kelebihan Rp${excess} dapat dikaitkan ke nota pelanggan yang sama.`;
