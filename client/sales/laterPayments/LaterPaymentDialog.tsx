@@ -1,5 +1,5 @@
 import { useEffect, useRef, type KeyboardEvent } from "react";
-import { formatAmount } from "../../core/format/amount";
+import { formatRupiah } from "../../core/format/rupiah";
 import { showToast } from "../../core/state/chrome";
 import { Modal } from "../../core/ui/Modal";
 import { OutsideWorkArea } from "../../core/ui/OutsideWorkArea";
@@ -67,8 +67,6 @@ import {
   TOTAL_LABEL,
 } from "./texts";
 
-const rp = (value: number) => `Rp${formatAmount(value)}`;
-
 const FIELD_TEXTS: PaymentFieldTexts = {
   amount: AMOUNT_LABEL,
   method: METHOD_LABEL,
@@ -104,7 +102,7 @@ function AllocationCard() {
   return (
     <section className="allocation-card" data-testid="allocation-card">
       <h3>{ALLOCATION_TITLE}</h3>
-      <p>{overpaymentText(formatAmount(amount - balance))}</p>
+      <p>{overpaymentText(amount - balance)}</p>
       {entries.length > 1 ? (
         <ul className="allocation-list">
           {entries.map((entry, index) => (
@@ -116,7 +114,7 @@ function AllocationCard() {
                   onChange={(event) => tickAllocation(index, event.target.checked)}
                 />
                 <span>{entry.reference_no}</span>
-                <small>Sisa {rp(entry.balance)}</small>
+                <small>Sisa {formatRupiah(entry.balance)}</small>
               </label>
               <input
                 type="number"
@@ -210,19 +208,19 @@ export function LaterPaymentDialog() {
                 </div>
                 <div className="detail-field">
                   <span>{TOTAL_LABEL}</span>
-                  <strong>{rp(sale.grand_total)}</strong>
+                  <strong>{formatRupiah(sale.grand_total)}</strong>
                 </div>
                 <div className="detail-field">
                   <span>{PAID_LABEL}</span>
-                  <strong>{rp(sale.paid)}</strong>
+                  <strong>{formatRupiah(sale.paid)}</strong>
                 </div>
                 <div className="detail-field">
                   <span>{BALANCE_LABEL}</span>
-                  <strong data-testid="later-balance">{rp(sale.balance)}</strong>
+                  <strong data-testid="later-balance">{formatRupiah(sale.balance)}</strong>
                 </div>
                 <div className="detail-field">
                   <span>{CUSTOMER_DEBT_LABEL}</span>
-                  <strong>{rp(customerDebt(form))}</strong>
+                  <strong>{formatRupiah(customerDebt(form))}</strong>
                 </div>
               </div>
               <PaymentFields

@@ -1,3 +1,5 @@
+import { formatRupiah } from "../../core/format/rupiah";
+
 // The later-payment dialog's own texts.
 
 export const DIALOG_TITLE = "Tambah Pembayaran";
@@ -53,6 +55,6 @@ export function proofProblemText(reason: "too-large" | "not-image" | "unreadable
   return reason === "unreadable" ? PROOF_READ_FAILED : PROOF_REFUSED;
 }
 
-export function overpaymentText(excess: string): string {
-  return `Kelebihan Rp${excess} dapat dikaitkan ke nota pelanggan yang sama.`;
+export function overpaymentText(excess: number): string {
+  return `Kelebihan ${formatRupiah(excess)} dapat dikaitkan ke nota pelanggan yang sama.`;
 }
