@@ -229,7 +229,7 @@ export function LaterPaymentDialog() {
                 card
                 amount={amount}
                 showZero
-                ungrouped
+                grouped={false}
                 onAmount={(_amount, text) => setAmountText(text)}
                 amountAside={
                   <button type="button" className="secondary" onClick={payBalance}>

@@ -61,8 +61,8 @@ export interface PaymentFieldsProps {
   amountAutofocus?: boolean;
   /** An amount of 0 shows as "0" (a later payment opens with its figure). */
   showZero?: boolean;
-  /** Digits without thousands dots. */
-  ungrouped?: boolean;
+  /** Thousands shown with "." (the default); plain digits otherwise. */
+  grouped?: boolean;
   amountAside?: ReactNode;
   method: string;
   methods: readonly PaymentMethodOption[];
@@ -236,7 +236,7 @@ export function PaymentFields(props: PaymentFieldsProps) {
       data-autofocus={props.amountAutofocus ? true : undefined}
       value={props.amount}
       showZero={props.showZero}
-      grouped={!props.ungrouped}
+      grouped={props.grouped}
       onChange={props.onAmount}
     />
   );
