@@ -193,6 +193,11 @@ export async function submitSale(session: Session, sale: SaleSubmission): Promis
       throw failure;
     }
   }
+  return postSaleForm(session, fields, key);
+}
+
+/** Posts a sale's URL-encoded form under its key; the answer as `submitSale` returns it. */
+export async function postSaleForm(session: Session, fields: Fields, key: string): Promise<Answer> {
   const options = formRequest("POST", fields, key, `${FORM_CONTENT_TYPE}; charset=UTF-8`);
   return asRecord(await callApi(session, SALES_PATH, options));
 }

@@ -36,9 +36,11 @@ const CATALOG_TABLES = [
   )`,
 ];
 
-type Statement = string | { optional: string };
+/** A table statement; an optional one may fail (a column that is already there). */
+export type Statement = string | { optional: string };
 
-async function open(statements: Statement[]): Promise<SqlDatabase> {
+/** Loads the database and runs the statements that create (or upgrade) its tables. */
+export async function openWithTables(statements: Statement[]): Promise<SqlDatabase> {
   const db = await loadDatabase();
   for (const statement of statements) {
     if (typeof statement === "string") {
@@ -55,12 +57,12 @@ let cartConnection: Promise<SqlDatabase> | null = null;
 let catalogConnection: Promise<SqlDatabase> | null = null;
 
 export function cartDatabase(): Promise<SqlDatabase> {
-  cartConnection ??= open(CART_TABLES);
+  cartConnection ??= openWithTables(CART_TABLES);
   return cartConnection;
 }
 
 export function catalogDatabase(): Promise<SqlDatabase> {
-  catalogConnection ??= open(CATALOG_TABLES);
+  catalogConnection ??= openWithTables(CATALOG_TABLES);
   return catalogConnection;
 }
 
