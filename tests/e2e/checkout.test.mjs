@@ -142,6 +142,22 @@ describe(
       assert.equal((await storedSales(app, shop, key)).length, 1);
     });
 
+    it("keeps the caret where a digit is typed into the middle of the grouped amount", async () => {
+      const total = await openPaymentWithOneLine();
+      await form.typeAmount(0, "125000");
+      assert.equal(await form.amount(), "125.000");
+      // Two digits typed after "125." must stay together: were the caret thrown
+      // to the end after the first, the amount would read 12.500.005.
+      const [field] = await app.driver.findElements(By.css('input[name="payment-amount"]'));
+      await field.sendKeys(Key.ARROW_LEFT, Key.ARROW_LEFT, Key.ARROW_LEFT, "0", "5");
+      await app.driver.wait(async () => (await form.amount()) === "12.505.000", 5000);
+      await saveScreenshot(app.driver, "checkout-amount-caret");
+      await form.typeAmount(0, String(total));
+      await form.submit();
+      await form.waitOpen(false);
+      await cart.waitForRows((found) => found.length === 0, "an empty cart");
+    });
+
     it("sends one request for a doubled Ctrl+Enter", async () => {
       const before = (await saleRequests(app, shop)).length;
       await openPaymentWithOneLine();
