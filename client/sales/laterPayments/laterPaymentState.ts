@@ -1,21 +1,12 @@
 import { create } from "zustand";
 import type { PaymentAttachment } from "../../core/api/attachments";
 import { localDateString } from "../../core/format/dateTime";
+import type { TransferFields } from "../payments/transferCheck";
 import type { AllocationEntry } from "./allocation";
 import type { ListedSale, PaymentForm } from "./paymentForm";
 
-export interface MutationRecord {
-  senderName: string;
-  /** YYYY-MM-DD */
-  date: string;
-  /** "" while nothing is reserved. */
-  token: string;
-  bypass: boolean;
-  bypassReason: string;
-  checking: boolean;
-  /** Shown under the mutation card. */
-  message: string;
-}
+/** The later payment's transfer check; its message is always shown, "" when none. */
+export type MutationRecord = TransferFields & { message: string };
 
 export interface LaterPaymentState {
   open: boolean;

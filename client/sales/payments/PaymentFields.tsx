@@ -3,6 +3,7 @@ import { localDateString } from "../../core/format/dateTime";
 import type { PaymentMethodOption } from "../../core/records/payment";
 import { AmountInput } from "../../core/ui/AmountInput";
 import { needsProof } from "./paymentRules";
+import type { TransferFields } from "./transferCheck";
 
 // A payment's own fields, shared by the checkout rows and the later-payment
 // dialog: amount, method, the transfer check and the proof. The owner keeps the
@@ -38,17 +39,6 @@ export interface PaymentFieldNames {
   bypass?: string;
   bypassReason: string;
   check?: string;
-}
-
-export interface TransferFields {
-  senderName: string;
-  /** YYYY-MM-DD as shown. */
-  date: string;
-  token: string;
-  bypass: boolean;
-  bypassReason: string;
-  checking: boolean;
-  message?: string;
 }
 
 export interface PaymentFieldsProps {

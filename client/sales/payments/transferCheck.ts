@@ -6,6 +6,20 @@ import { failureText, unlessRefused } from "../../core/api/failure";
 // reserved for the payment; what happens to a reservation that an edit, a close
 // or a late answer made stale is the owner's explicit choice.
 
+/** What the cashier typed for a transfer check and where the check stands. */
+export interface TransferFields {
+  senderName: string;
+  /** YYYY-MM-DD as shown. */
+  date: string;
+  /** "" while nothing is reserved. */
+  token: string;
+  bypass: boolean;
+  bypassReason: string;
+  checking: boolean;
+  /** Shown under the check. */
+  message?: string;
+}
+
 export const TRANSFER_RESERVED = "Mutasi ditemukan dan direservasi.";
 export const TRANSFER_NOT_FOUND = "Mutasi belum ditemukan.";
 
