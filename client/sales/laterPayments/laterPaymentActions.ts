@@ -25,7 +25,13 @@ import {
   transferCheckRequest,
   type StaleReservation,
 } from "../payments/transferCheck";
-import { amountOf, freshMutation, useLaterPayment, type MutationRecord } from "./laterPaymentState";
+import {
+  amountOf,
+  freshLaterPayment,
+  freshMutation,
+  useLaterPayment,
+  type MutationRecord,
+} from "./laterPaymentState";
 import {
   ALLOCATION_SUM_MISMATCH,
   ALREADY_PAID,
@@ -128,20 +134,7 @@ export async function openSalePaymentForm(sale: ListedSale): Promise<void> {
   if (!session || useLaterPayment.getState().open) return;
   mutationMoment += 1;
   const load = ++formLoad;
-  useLaterPayment.setState({
-    open: true,
-    loading: true,
-    saving: false,
-    listed: sale,
-    form: null,
-    amountText: "",
-    method: "cash",
-    reference: "",
-    note: "",
-    proof: null,
-    entries: [],
-    mutation: freshMutation(),
-  });
+  useLaterPayment.setState(freshLaterPayment(sale));
   try {
     const answer = await laterPaymentDeps.getSalePaymentForm(session, sale.id);
     if (load !== formLoad || !useLaterPayment.getState().open) return;

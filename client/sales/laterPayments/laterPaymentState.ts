@@ -38,20 +38,25 @@ export function freshMutation(): MutationRecord {
   };
 }
 
-export const useLaterPayment = create<LaterPaymentState>()(() => ({
-  open: false,
-  loading: false,
-  saving: false,
-  listed: null,
-  form: null,
-  amountText: "",
-  method: "cash",
-  reference: "",
-  note: "",
-  proof: null,
-  entries: [],
-  mutation: freshMutation(),
-}));
+/** The dialog with nothing typed, for the sale given (none while closed). */
+export function freshLaterPayment(listed: ListedSale | null = null): LaterPaymentState {
+  return {
+    open: listed !== null,
+    loading: listed !== null,
+    saving: false,
+    listed,
+    form: null,
+    amountText: "",
+    method: "cash",
+    reference: "",
+    note: "",
+    proof: null,
+    entries: [],
+    mutation: freshMutation(),
+  };
+}
+
+export const useLaterPayment = create<LaterPaymentState>()(() => freshLaterPayment());
 
 /** The amount typed, as a number (0 when empty). */
 export function amountOf(state: LaterPaymentState = useLaterPayment.getState()): number {
