@@ -7,6 +7,7 @@ import {
   saveRememberedPassword,
   signIn,
 } from "../auth/sessionStorage";
+import { demoStart } from "../shell/demoStart";
 import { useSessionStore } from "../state/session";
 import { readLocal, writeLocal } from "../storage";
 import {
@@ -55,7 +56,7 @@ export function StartScreen() {
 function initialFields() {
   migrateRememberedHost();
   return {
-    host: readLocal(LOGIN_HOST_KEY) ?? "",
+    host: readLocal(LOGIN_HOST_KEY) ?? demoStart().shop,
     username: readLocal(LOGIN_USERNAME_KEY) ?? "",
   };
 }

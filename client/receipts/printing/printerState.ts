@@ -1,4 +1,5 @@
 import { create } from "zustand";
+import { demoStart } from "../../core/shell/demoStart";
 import { readLocal, writeLocal } from "../../core/storage";
 import { PAPER_KEY, storedPaper } from "../model/paper";
 
@@ -16,7 +17,7 @@ interface PrinterState {
 }
 
 export const usePrinterState = create<PrinterState>()(() => ({
-  printer: readLocal(PRINTER_KEY) ?? "",
+  printer: readLocal(PRINTER_KEY) ?? demoStart().printer,
   paper: storedPaper(),
   printers: [],
   loadingPrinters: false,
