@@ -8,8 +8,26 @@ port=${RUVEL_DEMO_PORT:-8443}
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "make run: no graphical display (DISPLAY and WAYLAND_DISPLAY are unset)." >&2
-  echo "Start it from a desktop session, or under Xvfb: xvfb-run -a dbus-run-session -- make run" >&2
+  echo "Start it from a desktop session, or under Xvfb with a keyring of its own, already unlocked" >&2
+  echo "(a new keyring would ask for a password on the first sign-in, on a screen nobody sees):" >&2
+  echo "  RUVEL_DEMO_KEYRING=unlocked xvfb-run -a dbus-run-session -- make run" >&2
   exit 1
+fi
+
+# Only on a session bus of its own (dbus-run-session): the desktop's own keyring is never touched.
+if [ "${RUVEL_DEMO_KEYRING:-}" = unlocked ]; then
+  if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
+    grep -q 'boolean true'; then
+    echo "make run: this session already has a keyring; RUVEL_DEMO_KEYRING is ignored." >&2
+  else
+    keyring=$PWD/$build/demo-keyring
+    mkdir -p "$keyring/data" "$keyring/runtime"
+    chmod 700 "$keyring" "$keyring/runtime"
+    # The password only guards this throwaway keyring under build/.
+    echo -n ruvel-demo | XDG_DATA_HOME=$keyring/data XDG_RUNTIME_DIR=$keyring/runtime \
+      gnome-keyring-daemon --unlock --components=secrets >/dev/null
+  fi
 fi
 
 ca_dir=$(tools/test-ca.sh "$build/test-ca" | tail -n 1)
@@ -28,9 +46,12 @@ if ! grep -q '^https://' "$build/demo-backend.log"; then
   exit 1
 fi
 
+# A fresh profile starts on this shop, printing to the emulator (development builds only).
+export RUVEL_DEMO_SHOP=https://127.0.0.1:$port
 if [ -x "$build/escpos-emulator" ]; then
   "$build/escpos-emulator" --port 9100 --out "$build/escpos-jobs" >"$build/escpos-emulator.log" 2>&1 &
   pids+=($!)
+  export RUVEL_DEMO_PRINTER="ESC/POS Emulator (127.0.0.1:9100)"
 fi
 
 echo "Demo shop: https://127.0.0.1:$port  (user and password: see README.md)"
