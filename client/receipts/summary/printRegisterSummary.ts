@@ -1,8 +1,9 @@
-import { invoke, isDesktopHost } from "../../core/bridge";
+import { isDesktopHost } from "../../core/bridge";
 import type { RegisterSummary } from "../../core/records/register";
 import { printImage, renderInFrame, TimeLimitError, withTimeout } from "../image";
 import { buildSummaryBlock, summaryCss } from "./summaryBlock";
 import { receiptPixelWidth } from "../model/paper";
+import { printText } from "../text";
 import { summaryFigures, type CountedAmounts } from "./summaryFigures";
 import { summaryText } from "./summaryText";
 
@@ -58,12 +59,7 @@ export const summaryPrintDeps: SummaryPrintDeps = {
       RENDER_LIMIT.message,
     ),
   printImage: (printer, dataBase64) => printImage(printer, dataBase64, HOST_LIMIT),
-  printText: (printer, content) =>
-    withTimeout(
-      invoke<unknown>("print_receipt", { printer, content }).then(() => undefined),
-      TEXT_LIMIT.ms,
-      TEXT_LIMIT.message,
-    ),
+  printText: (printer, content) => printText(printer, content, TEXT_LIMIT),
 };
 
 /**

@@ -1,16 +1,11 @@
 import { separatorLine } from "../model/paper";
 import { rupiahText } from "../model/text";
+import { stripControls } from "../text";
 import type { SummaryFigures } from "./summaryFigures";
 
 // The plain-text summary, printed when the image cannot be. It goes to the
 // printer as raw bytes, so the typed note loses every control character but the
 // line feed: an escape sequence in a note must not drive the printer.
-
-// C0 controls but the line feed, DEL and the C1 controls.
-// eslint-disable-next-line no-control-regex
-const CONTROLS = /[\u0000-\u0009\u000b-\u001f\u007f-\u009f]/g;
-
-export const stripControls = (text: string): string => text.replace(CONTROLS, "");
 
 const line = (label: string, value: string) => `${label.padEnd(11, " ")}: ${value}`;
 
