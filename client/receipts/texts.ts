@@ -36,12 +36,17 @@ export const POINTS_TOTAL = "Total poin:";
 export const RENDER_NO_DOCUMENT = "Dokumen render struk tidak tersedia.";
 export const RENDER_TIMEOUT = "Render gambar struk tidak selesai.";
 export const HOST_TIMEOUT = "Printer gambar tidak merespons.";
+export const TEXT_HOST_TIMEOUT = "Printer tidak merespons.";
 
 // Print orchestration
 export const CHOOSE_PRINTER_FIRST = "Pilih printer pada Pengaturan POS terlebih dahulu.";
 export const printDataReady = (reference: string) =>
   `Data struk ${reference} siap · merender gambar…`;
+export const printTextReady = (reference: string) =>
+  `Data struk ${reference} siap · menyusun teks…`;
 export const printSent = (reference: string) => `Struk ${reference} berhasil dikirim ke printer.`;
+export const printSentAsText = (reference: string, reason: string) =>
+  `Struk ${reference} dikirim ke printer sebagai teks karena gambar gagal: ${reason}`;
 export const PRINT_FAILED_PREFIX = "Cetak gagal: ";
 export const PRINT_FAILED = "Gagal mencetak transaksi.";
 
@@ -56,6 +61,7 @@ export const TEST_DRAWER = " Tes drawer";
 export const DRAWER_TEST_OK = "Tes cash drawer berhasil.";
 export const DRAWER_TEST_FAILED = "Tes cash drawer gagal.";
 export const PAPER_LABEL = "Ukuran kertas struk";
+export const RECEIPT_KIND_LABEL = "Jenis struk";
 export const DEVICE_TITLE = "Perangkat Kasir";
 export const DEVICE_TEST_DRAWER = "Tes cash drawer";
 export const DRAWER_OPENED = "Cash drawer dibuka.";

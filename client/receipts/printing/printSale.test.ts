@@ -1,11 +1,13 @@
 // @vitest-environment jsdom
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useChromeStore } from "../../core/state/chrome";
 import { useSessionStore } from "../../core/state/session";
-import { installFakeDesktop } from "../../core/testing/fakeDesktop";
+import { installFakeDesktop, type FakeDesktop } from "../../core/testing/fakeDesktop";
+import { frameDeps } from "../image/renderInFrame";
 import { loadPrinters, openCashDrawer } from "./devices";
 import { usePrinterState } from "./printerState";
 import { printSale, printSaleDeps } from "./printSale";
+import { useReceiptKind } from "./receiptKindState";
 
 const original = { ...printSaleDeps };
 let toasts: string[];
@@ -35,6 +37,7 @@ beforeEach(() => {
       reference: options.reference,
       idDuring: usePrinterState.getState().printingSaleId,
     });
+    return { form: "image" };
   };
 });
 
@@ -121,6 +124,101 @@ describe("printers and the drawer", () => {
       expect(host.commands("open_cash_drawer")).toEqual([{ printer: "b-kasir" }]);
     } finally {
       host.remove();
+    }
+  });
+});
+
+describe("printSale with the text form", () => {
+  const rasterize = frameDeps.rasterize;
+  let host: FakeDesktop;
+  beforeEach(() => {
+    printSaleDeps.printSaleReceipt = original.printSaleReceipt;
+    printSaleDeps.getSalePrintData = async () => ({
+      inv: { reference_no: "SALE/0007", grand_total: 25000, total: 25000 },
+      rows: [
+        { product_name: "Kopi Susu Aren", quantity: 2, net_unit_price: 12500, subtotal: 25000 },
+      ],
+    });
+    host = installFakeDesktop();
+    host.handle("print_receipt_image", () => null);
+    host.handle("print_receipt", () => null);
+    frameDeps.rasterize = async () => "iVBORw0KGgo";
+  });
+  afterEach(() => {
+    host.remove();
+    frameDeps.rasterize = rasterize;
+    useReceiptKind.setState({ kind: "image" });
+  });
+
+  const refuse = (text: string) => () => {
+    throw text;
+  };
+
+  it.each([
+    [
+      "the picture goes through",
+      {},
+      ["print_receipt_image"],
+      "Struk SALE/0007 berhasil dikirim ke printer.",
+    ],
+    [
+      "the renderer fails: the text instead, and the notice says why",
+      { rasterize: () => Promise.reject(new Error("Gambar struk tidak dapat digambar.")) },
+      ["print_receipt"],
+      "Struk SALE/0007 dikirim ke printer sebagai teks karena gambar gagal: Gambar struk tidak dapat digambar.",
+    ],
+    [
+      "the host refuses the picture: the text on the same printer",
+      { image: refuse("Hasil render gambar struk kosong.") },
+      ["print_receipt_image", "print_receipt"],
+      "Struk SALE/0007 dikirim ke printer sebagai teks karena gambar gagal: Hasil render gambar struk kosong.",
+    ],
+    [
+      "the text fails too: its failure is the print's",
+      {
+        image: refuse("Emulator ESC/POS belum berjalan: Connection refused"),
+        text: refuse("Emulator ESC/POS belum berjalan: Connection refused"),
+      },
+      ["print_receipt_image", "print_receipt"],
+      "Cetak gagal: Emulator ESC/POS belum berjalan: Connection refused",
+    ],
+  ])("as a picture, %s", async (_name, faults, commands, notice) => {
+    if ("rasterize" in faults) frameDeps.rasterize = faults.rasterize;
+    if ("image" in faults) host.handle("print_receipt_image", faults.image);
+    if ("text" in faults) host.handle("print_receipt", faults.text);
+    await printSale(7, "Kasir");
+    expect(host.calls.map((call) => call.command)).toEqual(commands);
+    expect(toasts).toEqual(["Data struk SALE/0007 siap · merender gambar…", notice]);
+    for (const sent of host.commands("print_receipt")) {
+      expect(sent).toMatchObject({ printer: "Kasir" });
+      expect(sent.content).toContain("1. Kopi Susu Aren");
+      expect(sent.content).toContain(`GRAND TOTAL${" ".repeat(22)}Rp 25.000`);
+    }
+  });
+
+  it("chosen as text: only the text, at the paper's width, with its own notices", async () => {
+    useReceiptKind.setState({ kind: "text" });
+    await printSale(7, "Kasir");
+    expect(host.calls.map((call) => call.command)).toEqual(["print_receipt"]);
+    const [{ content }] = host.commands("print_receipt");
+    expect(String(content).split("\n")).toContain("-".repeat(42));
+    expect(toasts).toEqual([
+      "Data struk SALE/0007 siap · menyusun teks…",
+      "Struk SALE/0007 berhasil dikirim ke printer.",
+    ]);
+  });
+
+  it("a host that has not answered the picture in time gets no text behind it", async () => {
+    vi.useFakeTimers();
+    try {
+      host.handle("print_receipt_image", () => new Promise(() => {}));
+      const done = printSale(7, "Kasir");
+      await vi.advanceTimersByTimeAsync(15100);
+      await done;
+      expect(host.calls.map((call) => call.command)).toEqual(["print_receipt_image"]);
+      expect(toasts.at(-1)).toBe("Cetak gagal: Printer gambar tidak merespons.");
+    } finally {
+      vi.useRealTimers();
     }
   });
 });

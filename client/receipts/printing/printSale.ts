@@ -13,8 +13,11 @@ import {
   PRINT_FAILED_PREFIX,
   printDataReady,
   printSent,
+  printSentAsText,
+  printTextReady,
 } from "../texts";
 import { usePrinterState } from "./printerState";
+import { useReceiptKind } from "./receiptKindState";
 import { failureText } from "../../core/api/failure";
 
 export const printSaleDeps = {
@@ -41,17 +44,22 @@ export async function printSale(saleId: unknown, printer?: string): Promise<void
     const data = await printSaleDeps.getSalePrintData(session, id);
     markReceipt("ruvel-receipt-data");
     const reference = readText(readRecord(data.inv).reference_no);
-    showToast(printDataReady(reference));
+    const kind = useReceiptKind.getState().kind;
+    showToast(kind === "text" ? printTextReady(reference) : printDataReady(reference));
     const { lines, grandTotal, options } = mapPrintData(data, useConfigStore.getState().config);
     markReceipt("ruvel-receipt-mapped");
-    await printSaleDeps.printSaleReceipt(
+    const outcome = await printSaleDeps.printSaleReceipt(
       target,
       lines,
       grandTotal,
       usePrinterState.getState().paper,
       options,
+      kind,
     );
-    showToast(printSent(reference));
+    const { imageFailure } = outcome;
+    showToast(
+      imageFailure === undefined ? printSent(reference) : printSentAsText(reference, imageFailure),
+    );
   } catch (failure) {
     showToast(PRINT_FAILED_PREFIX + failureText(failure, PRINT_FAILED));
   } finally {

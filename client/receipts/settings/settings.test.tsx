@@ -5,7 +5,13 @@ import { useChromeStore } from "../../core/state/chrome";
 import { installFakeDesktop, type FakeDesktop } from "../../core/testing/fakeDesktop";
 import { usePrinterState } from "../printing/printerState";
 import { DeviceDialog, openDeviceDialog } from "./DeviceDialog";
-import { PaperSettingSection, PrinterSettingSection } from "./ReceiptSettings";
+import { readReceiptKind } from "../model/receiptKind";
+import { useReceiptKind } from "../printing/receiptKindState";
+import {
+  PaperSettingSection,
+  PrinterSettingSection,
+  ReceiptKindSettingSection,
+} from "./ReceiptSettings";
 
 let host: FakeDesktop;
 beforeEach(() => {
@@ -53,6 +59,23 @@ describe("receipt settings", () => {
     expect(localStorage.getItem("ruvel-receipt-paper")).toBe("80");
     expect(usePrinterState.getState().paper).toBe("80");
     expect(drawer).toHaveProperty("disabled", false);
+  });
+
+  it("the receipt kind starts as the picture and stores the text choice at once", () => {
+    useReceiptKind.setState({ kind: readReceiptKind(localStorage.getItem("ruvel-receipt-kind")) });
+    render(<ReceiptKindSettingSection />);
+    const choice = screen.getByLabelText<HTMLSelectElement>("Jenis struk");
+    expect([...choice.options].map((option) => [option.value, option.text])).toEqual([
+      ["image", "Gambar"],
+      ["text", "Teks"],
+    ]);
+    expect(choice.value).toBe("image");
+    fireEvent.change(choice, { target: { value: "text" } });
+    expect(localStorage.getItem("ruvel-receipt-kind")).toBe("text");
+    expect(useReceiptKind.getState().kind).toBe("text");
+    expect(choice.value).toBe("text");
+    // A value this version does not know prints the picture.
+    expect(readReceiptKind("raster")).toBe("image");
   });
 
   it("a printer list that cannot be read shows the host's text", async () => {
