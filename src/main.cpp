@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lib/build_settings.hpp"
+#include "lib/demo_start.hpp"
 #include "shell/application.hpp"
 
 namespace {
@@ -31,9 +32,10 @@ int main(int argc, char** argv) {
   // Answered before GTK starts, so it needs no display and never reaches a running instance.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("ruvel-pos-desktop %.*s\nupdate key: %s\n",
+      std::printf("ruvel-pos-desktop %.*s\nupdate key: %s\ndemo start: %s\n",
                   static_cast<int>(ruvel::config::app_version().size()),
-                  ruvel::config::app_version().data(), update_key_line().c_str());
+                  ruvel::config::app_version().data(), update_key_line().c_str(),
+                  ruvel::config::demo_start_enabled() ? "on" : "off");
       return 0;
     }
   }

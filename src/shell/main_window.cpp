@@ -2,6 +2,7 @@
 
 #include "lib/app_config.hpp"
 #include "lib/build_settings.hpp"
+#include "lib/demo_start.hpp"
 #include "lib/permission_policy.hpp"
 #include "shell/asset_scheme.hpp"
 #include "shell/bridge_message.hpp"
@@ -132,6 +133,15 @@ WebKitUserContentManager* create_content_manager(AppState& state) {
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
+  // `make run` names the demo shop and printer for a fresh profile (development builds only).
+  if (const auto demo =
+          config::demo_start_script(g_getenv("RUVEL_DEMO_SHOP"), g_getenv("RUVEL_DEMO_PRINTER"))) {
+    WebKitUserScript* values =
+        webkit_user_script_new(demo->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, values);
+    webkit_user_script_unref(values);
+  }
   connect_command_bridge(content, state);
   return content;
 }

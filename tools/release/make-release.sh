@@ -50,10 +50,13 @@ trap 'rm -rf "$work"' EXIT
 if [ -z "$binary" ]; then
   [ -n "$pubkey" ] && [ -f "$pubkey" ] || die "give --pubkey (to build the app) or --binary"
   cmake -S "$repo" -B "$repo/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DRUVEL_AUTOMATION=OFF -DRUVEL_BUILD_TESTS=OFF -DRUVEL_BUILD_BENCH=OFF \
+    -DRUVEL_AUTOMATION=OFF -DRUVEL_DEMO_START=OFF -DRUVEL_BUILD_TESTS=OFF -DRUVEL_BUILD_BENCH=OFF \
     -DRUVEL_VERSION="$version" -DRUVEL_UPDATE_ENDPOINT="$endpoint" -DRUVEL_UPDATE_PUBKEY="$(base64 -w0 "$pubkey")" >/dev/null
   cmake --build "$repo/build-release" -j2 --target ruvel-pos-desktop
   binary=$repo/build-release/ruvel-pos-desktop
+  # A release never pre-fills the demo shop, whatever an old build cache says.
+  report=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$binary" --version 2>/dev/null || true)
+  grep -qx 'demo start: off' <<<"$report" || die "$binary was built to take the demo start values"
 fi
 [ -x "$binary" ] || die "no executable at $binary"
 "$here/check-binary.sh" "$binary" "$version" "$pubkey" "$no_update_key" || exit 1
