@@ -9,7 +9,13 @@ import {
   DEFAULT_PRODUCT_NAME,
   DEFAULT_SHOP_NAME,
   NOMINAL_UNIT,
+  ORDER_DISCOUNT,
+  ORDER_TAX,
+  PRODUCT_DISCOUNT,
+  PRODUCT_TAX,
+  SHIPPING,
 } from "../texts";
+import { amountText } from "./text";
 
 /** One printed item, named as on a cart line. */
 export interface ReceiptLine {
@@ -147,4 +153,21 @@ export function receiptFigures(
     paid: options.paidTotal,
     outstanding: grandTotal - options.paidTotal,
   };
+}
+
+/**
+ * The lines between the subtotal and the grand total, label and amount as
+ * printed: discounts (as "-"), taxes and shipping, each only when above 0.
+ */
+export function adjustmentLines(options: ReceiptOptions): Array<[string, string]> {
+  const rows: Array<[string, number, string]> = [
+    [PRODUCT_DISCOUNT, options.productDiscount, "-"],
+    [ORDER_DISCOUNT, options.orderDiscount, "-"],
+    [PRODUCT_TAX, options.productTax, ""],
+    [ORDER_TAX, options.orderTax, ""],
+    [SHIPPING, options.shipping, ""],
+  ];
+  return rows
+    .filter(([, value]) => value > 0)
+    .map(([label, value, sign]) => [label, `${sign}${amountText(value)}`]);
 }

@@ -1,5 +1,10 @@
 import { formatLocalDateTime } from "../../core/format";
-import type { ReceiptFigures, ReceiptLine, ReceiptOptions } from "../model/receiptModel";
+import {
+  adjustmentLines,
+  type ReceiptFigures,
+  type ReceiptLine,
+  type ReceiptOptions,
+} from "../model/receiptModel";
 import { amountText, cleanText, rupiahText, sentenceLines } from "../model/text";
 import * as T from "../texts";
 
@@ -78,16 +83,7 @@ function totalsBlock(b: BlockBuilder, input: ReceiptBlockInput): HTMLElement {
       `${T.TOTAL_PREFIX}${amountText(options.subtotal)}`,
     ),
   );
-  const rows: Array<[string, number, string]> = [
-    [T.PRODUCT_DISCOUNT, options.productDiscount, "-"],
-    [T.ORDER_DISCOUNT, options.orderDiscount, "-"],
-    [T.PRODUCT_TAX, options.productTax, ""],
-    [T.ORDER_TAX, options.orderTax, ""],
-    [T.SHIPPING, options.shipping, ""],
-  ];
-  for (const [label, value, sign] of rows) {
-    if (value > 0) totals.append(b.pair("", label, `${sign}${amountText(value)}`));
-  }
+  for (const [label, amount] of adjustmentLines(options)) totals.append(b.pair("", label, amount));
   totals.append(b.pair("grand", T.GRAND_TOTAL, rupiahText(input.grandTotal)));
   return totals;
 }

@@ -1,6 +1,6 @@
 import { formatLocalDateTime } from "../../core/format";
 import { receiptColumns } from "../model/paper";
-import type { ReceiptLine, ReceiptPayment } from "../model/receiptModel";
+import { adjustmentLines, type ReceiptLine, type ReceiptPayment } from "../model/receiptModel";
 import { amountText, cleanText, rupiahText, sentenceLines } from "../model/text";
 import { BOLD_OFF, BOLD_ON, Columns, printableText, TEXT_START } from "../text";
 import * as T from "../texts";
@@ -81,16 +81,7 @@ function totals(b: TextBuilder, input: ReceiptBlockInput): void {
     `${T.ITEMS_PREFIX}${lines.length} (${amountText(figures.totalQuantity)})`,
     `${T.TOTAL_PREFIX}${amountText(options.subtotal)}`,
   );
-  const rows: Array<[string, number, string]> = [
-    [T.PRODUCT_DISCOUNT, options.productDiscount, "-"],
-    [T.ORDER_DISCOUNT, options.orderDiscount, "-"],
-    [T.PRODUCT_TAX, options.productTax, ""],
-    [T.ORDER_TAX, options.orderTax, ""],
-    [T.SHIPPING, options.shipping, ""],
-  ];
-  for (const [label, value, sign] of rows) {
-    if (value > 0) b.pair(label, `${sign}${amountText(value)}`);
-  }
+  for (const [label, amount] of adjustmentLines(options)) b.pair(label, amount);
   b.bold(...b.columns.pair(T.GRAND_TOTAL, rupiahText(input.grandTotal)));
 }
 
