@@ -204,13 +204,28 @@ export class CashierScreen {
     await waitForWindowToFit(this.driver);
   }
 
-  async chooseTheme(value) {
+  /**
+   * Picks an option of a named select once it is listed (lists such as the
+   * printers load after the panel opens), as a change of the cashier's would,
+   * and waits until the select holds it.
+   */
+  async chooseOption(selectName, value, timeout = 10000) {
+    const select = `select[name="${selectName}"]`;
+    await this.driver.wait(
+      until.elementLocated(css(`${select} option[value="${value}"]`)),
+      timeout,
+    );
     await this.driver.executeScript(
-      `const select = document.querySelector('select[name="theme"]');
+      `const select = document.querySelector(arguments[0]);
        const setter = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
-       setter.call(select, arguments[0]);
+       setter.call(select, arguments[1]);
        select.dispatchEvent(new Event('change', { bubbles: true }));`,
+      select,
       value,
+    );
+    await this.driver.wait(
+      async () => (await this.driver.findElement(css(select)).getAttribute("value")) === value,
+      5000,
     );
   }
 

@@ -97,26 +97,8 @@ describe(
     async function choose(selectName, value) {
       step(`choosing ${selectName} ${value}`);
       await openSettings();
-      // The printer list is loaded when the panel opens.
-      await app.driver.wait(
-        until.elementLocated(By.css(`select[name="${selectName}"] option[value="${value}"]`)),
-        10000,
-      );
-      await app.driver.executeScript(
-        `const select = document.querySelector('select[name="' + arguments[0] + '"]');
-         const setter = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
-         setter.call(select, arguments[1]);
-         select.dispatchEvent(new Event('change', { bubbles: true }));`,
-        selectName,
-        value,
-      );
-      await app.driver.wait(
-        async () =>
-          (await app.driver
-            .findElement(By.css(`select[name="${selectName}"]`))
-            .getAttribute("value")) === value,
-        5000,
-      );
+      // The printer list is loaded when the panel opens: chooseOption waits for it.
+      await cashier.chooseOption(selectName, value);
     }
 
     /** One piece sold for cash; resolves once the screen is reset (printing has ended). */

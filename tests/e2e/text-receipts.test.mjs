@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { By, Key, until } from "selenium-webdriver";
+import { By, Key } from "selenium-webdriver";
 import { CashierScreen, certificateDir, startBackend } from "./frame-support.mjs";
 import { CartPage, demoBarcode, setStock } from "./cart-support.mjs";
 import { startSignedIn } from "./fresh-sign-in.mjs";
@@ -59,25 +59,7 @@ describe(
         await dismissToast();
         await cashier.openSettings();
       }
-      await app.driver.wait(
-        until.elementLocated(By.css(`select[name="${selectName}"] option[value="${value}"]`)),
-        10000,
-      );
-      await app.driver.executeScript(
-        `const select = document.querySelector('select[name="' + arguments[0] + '"]');
-         const setter = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
-         setter.call(select, arguments[1]);
-         select.dispatchEvent(new Event('change', { bubbles: true }));`,
-        selectName,
-        value,
-      );
-      await app.driver.wait(
-        async () =>
-          (await app.driver
-            .findElement(By.css(`select[name="${selectName}"]`))
-            .getAttribute("value")) === value,
-        5000,
-      );
+      await cashier.chooseOption(selectName, value);
     }
 
     async function dismissToast() {
