@@ -7,6 +7,7 @@ import { join } from "node:path";
 import { By, until } from "selenium-webdriver";
 import { reloadPage, startApp } from "./harness.mjs";
 import { openRegister } from "./checkout-support.mjs";
+import { EMULATOR_PRINTER } from "./emulator-support.mjs";
 import {
   CashierScreen,
   SignInScreen,
@@ -17,7 +18,6 @@ import {
 
 const missingCertificate = !existsSync(join(certificateDir(), "server.crt"));
 const kasir = { username: "kasir", password: "kasir123" };
-const emulator = "ESC/POS Emulator (127.0.0.1:9100)";
 
 async function chosenPrinter(driver, cashier, listed) {
   await cashier.openSettings();
@@ -46,7 +46,7 @@ describe(
 
     it("signs in to the pre-filled shop and prints to the emulator; stored choices are kept", async () => {
       app = await startApp({
-        env: { RUVEL_DEMO_SHOP: backend.url, RUVEL_DEMO_PRINTER: emulator },
+        env: { RUVEL_DEMO_SHOP: backend.url, RUVEL_DEMO_PRINTER: EMULATOR_PRINTER },
       });
       const { driver } = app;
       const signIn = await new SignInScreen(driver).waitUntilShown();
@@ -61,7 +61,7 @@ describe(
         await saveScreenshot(driver, "demo-start-sign-in");
         throw error;
       });
-      assert.equal(await chosenPrinter(driver, cashier, emulator), emulator);
+      assert.equal(await chosenPrinter(driver, cashier, EMULATOR_PRINTER), EMULATOR_PRINTER);
 
       // The same demo values never replace what the profile holds.
       await reloadPage(
