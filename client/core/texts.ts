@@ -67,6 +67,18 @@ export const STATUS_ONLINE = "Online";
 export const STATUS_ONLINE_TOOLTIP = "API tersambung";
 export const STATUS_OFFLINE = "Offline";
 export const STATUS_OFFLINE_TOOLTIP = "API tidak tersambung";
+/** What needs the shop's server while the till sells offline. */
+export const OFFLINE_UNAVAILABLE = "Tidak tersedia saat offline.";
+
+/** The status pill while sales sold offline wait to be delivered. */
+export function offlineQueuedPill(waiting: number): string {
+  return `Offline · ${waiting} antre`;
+}
+
+/** Why closing the register or signing out is refused. */
+export function offlineSalesUnsent(count: number): string {
+  return `Masih ada ${count} penjualan offline yang belum terkirim.`;
+}
 
 // Toast
 export const TOAST_CLOSE = "Tutup notifikasi";

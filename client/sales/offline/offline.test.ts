@@ -2,7 +2,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { ApiError } from "../../core/api/apiError";
 import { SessionExpiredError } from "../../core/api/tokens";
-import { isOfflineModeOn, OFFLINE_MODE_KEY, setOfflineMode } from "./offlineMode";
+import { isOfflineModeOn, OFFLINE_MODE_KEY, setOfflineMode } from "../../core/status/offlineMode";
 import { offlineStaffNote, provisionalNumber } from "./provisional";
 import { classifySaleFailure } from "./saleFailure";
 

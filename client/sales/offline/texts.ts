@@ -1,6 +1,5 @@
 // Every user-visible text of selling offline, byte for byte.
 
-export const OFFLINE_UNAVAILABLE = "Tidak tersedia saat offline.";
 export const OFFLINE_MODE_SECTION = "Mode offline";
 export const OFFLINE_MODE_CHECKBOX = "Tetap berjualan saat server tidak terjangkau";
 export const OFFLINE_QUEUE_TITLE = "Antrian Offline";
@@ -8,16 +7,6 @@ export const OFFLINE_REFUSED_STATE = "Gagal";
 export const OFFLINE_RESEND = "Kirim ulang";
 /** The refusal text when the backend's answer gave none. */
 export const OFFLINE_SALE_REFUSED = "Penjualan gagal disimpan.";
-
-/** The status pill while sales wait to be delivered. */
-export function offlineQueuedPill(waiting: number): string {
-  return `Offline · ${waiting} antre`;
-}
-
-/** Why closing the register or signing out is refused. */
-export function offlineSalesUnsent(count: number): string {
-  return `Masih ada ${count} penjualan offline yang belum terkirim.`;
-}
 
 /** The line a queued sale's staff note gains, to match the paper receipt to the stored sale. */
 export function soldOfflineNote(localDateTime: string, provisionalNumber: string): string {

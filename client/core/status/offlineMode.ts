@@ -1,4 +1,4 @@
-import { readLocal, removeLocal, writeLocal } from "../../core/storage";
+import { readLocal, removeLocal, writeLocal } from "../storage";
 
 // The cashier's choice to keep selling while the shop's server cannot be
 // reached. Off unless chosen: a shop that must not sell offline leaves it so.

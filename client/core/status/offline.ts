@@ -1,0 +1,55 @@
+import { create } from "zustand";
+import { useChromeStore } from "../state/chrome";
+import { OFFLINE_UNAVAILABLE, offlineSalesUnsent } from "../texts";
+import { isOfflineModeOn, setOfflineMode } from "./offlineMode";
+
+// Selling through an outage, as far as the whole screen needs to know it: the
+// cashier's mode, and how many sales sold offline have not reached the shop.
+interface OfflineState {
+  modeOn: boolean;
+  /** Sales queued or being sent. */
+  waiting: number;
+  /** Sales the shop refused ("Gagal"), kept until sent again. */
+  failed: number;
+  setMode(on: boolean): void;
+  setCounts(waiting: number, failed: number): void;
+}
+
+export const useOfflineStore = create<OfflineState>()((set) => ({
+  modeOn: isOfflineModeOn(),
+  waiting: 0,
+  failed: 0,
+  setMode(on) {
+    setOfflineMode(on);
+    set({ modeOn: on });
+  },
+  setCounts(waiting, failed) {
+    set({ waiting, failed });
+  },
+}));
+
+/** A sale goes to the queue now: the mode is on and the shop's server does not answer. */
+export function sellingOffline(): boolean {
+  return useOfflineStore.getState().modeOn && useChromeStore.getState().status === "offline";
+}
+
+/** The refusal for anything that needs the shop's server while selling offline, or null. */
+export function offlineRefusal(): string | null {
+  return sellingOffline() ? OFFLINE_UNAVAILABLE : null;
+}
+
+/** The refusal for closing the register or signing out while sales sold offline are unsent, or null. */
+export function unsentRefusal(): string | null {
+  const { waiting, failed } = useOfflineStore.getState();
+  const unsent = waiting + failed;
+  return unsent > 0 ? offlineSalesUnsent(unsent) : null;
+}
+
+/**
+ * A request went out and no answer came back (refused or reset connection, unknown
+ * name, time-out). With the mode on the till counts as offline until the health
+ * check hears the server again; with it off nothing changes.
+ */
+export function requestUnanswered(): void {
+  if (useOfflineStore.getState().modeOn) useChromeStore.setState({ status: "offline" });
+}
