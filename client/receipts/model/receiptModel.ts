@@ -44,6 +44,8 @@ export interface ReceiptPayment {
 }
 
 export interface ReceiptOptions {
+  /** A line above the shop name, for a receipt not made from the server's data ("OFFLINE"). */
+  heading?: string;
   shopName: string;
   reference: string;
   date: string;

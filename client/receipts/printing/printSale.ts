@@ -43,26 +43,54 @@ export async function printSale(saleId: unknown, printer?: string): Promise<void
     if (!session) throw new Error(PRINT_DATA_UNAVAILABLE);
     const data = await printSaleDeps.getSalePrintData(session, id);
     markReceipt("ruvel-receipt-data");
-    const reference = readText(readRecord(data.inv).reference_no);
-    const kind = useReceiptKind.getState().kind;
-    showToast(kind === "text" ? printTextReady(reference) : printDataReady(reference));
-    const { lines, grandTotal, options } = mapPrintData(data, useConfigStore.getState().config);
-    markReceipt("ruvel-receipt-mapped");
-    const outcome = await printSaleDeps.printSaleReceipt(
-      target,
-      lines,
-      grandTotal,
-      usePrinterState.getState().paper,
-      options,
-      kind,
-    );
-    const { imageFailure } = outcome;
-    showToast(
-      imageFailure === undefined ? printSent(reference) : printSentAsText(reference, imageFailure),
-    );
+    await printMapped(target, data);
   } catch (failure) {
     showToast(PRINT_FAILED_PREFIX + failureText(failure, PRINT_FAILED));
   } finally {
     usePrinterState.setState({ printingSaleId: null });
   }
+}
+
+/** A receipt made on this till, from print data it built itself (no server to ask). */
+export interface LocalReceipt {
+  /** Shaped as the backend's print data of a sale. */
+  printData: unknown;
+  /** The line printed above everything else, such as "OFFLINE". */
+  heading: string;
+}
+
+/** Prints a receipt from local data at once; never fails, the toast tells the outcome. */
+export async function printLocalReceipt(receipt: LocalReceipt, printer?: string): Promise<void> {
+  const target = printer ?? usePrinterState.getState().printer;
+  if (target === "") {
+    showToast(CHOOSE_PRINTER_FIRST);
+    return;
+  }
+  markReceipt("ruvel-receipt-start");
+  try {
+    await printMapped(target, receipt.printData, receipt.heading);
+  } catch (failure) {
+    showToast(PRINT_FAILED_PREFIX + failureText(failure, PRINT_FAILED));
+  }
+}
+
+async function printMapped(target: string, data: unknown, heading?: string): Promise<void> {
+  const reference = readText(readRecord(readRecord(data).inv).reference_no);
+  const kind = useReceiptKind.getState().kind;
+  showToast(kind === "text" ? printTextReady(reference) : printDataReady(reference));
+  const { lines, grandTotal, options } = mapPrintData(data, useConfigStore.getState().config);
+  if (heading !== undefined && heading !== "") options.heading = heading;
+  markReceipt("ruvel-receipt-mapped");
+  const outcome = await printSaleDeps.printSaleReceipt(
+    target,
+    lines,
+    grandTotal,
+    usePrinterState.getState().paper,
+    options,
+    kind,
+  );
+  const { imageFailure } = outcome;
+  showToast(
+    imageFailure === undefined ? printSent(reference) : printSentAsText(reference, imageFailure),
+  );
 }

@@ -3,8 +3,9 @@ import { describe, expect, it } from "vitest";
 import { mapPrintData, receiptFigures } from "../model/receiptModel";
 import { buildReceiptBlock } from "./receiptBlock";
 
-function block(data: Record<string, unknown>): HTMLElement {
+function block(data: Record<string, unknown>, heading?: string): HTMLElement {
   const { lines, grandTotal, options } = mapPrintData(data, null);
+  if (heading !== undefined) options.heading = heading;
   return buildReceiptBlock(document, {
     lines,
     grandTotal,
@@ -166,5 +167,13 @@ describe("the sale receipt block", () => {
     expect(element.querySelector(".footer")?.textContent).toBe(`Toko & "Sari"`);
     expect(text).toContain("<i>cash</i> | 1.000");
     expect(text).toContain("Pembayaran Diterima: | <u>Ani</u>");
+  });
+
+  it("a heading stands first, above the shop's name; without one there is none", () => {
+    const headed = block(base, "OFFLINE");
+    expect(headed.firstElementChild?.className).toBe("heading");
+    expect(headed.firstElementChild?.textContent).toBe("OFFLINE");
+    expect(headed.children[1].textContent).toBe("Toko Sari");
+    expect(block(base).querySelector(".heading")).toBeNull();
   });
 });

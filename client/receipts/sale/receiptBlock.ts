@@ -114,6 +114,8 @@ export function buildReceiptBlock(doc: Document, input: ReceiptBlockInput): HTML
   const block = b.div("receipt");
   const add = (...nodes: HTMLElement[]) => block.append(...nodes);
 
+  const heading = cleanText(options.heading);
+  if (heading !== "") add(b.div("heading", heading));
   add(b.div("title", cleanText(options.shopName) || T.DEFAULT_SHOP_NAME), b.dash());
 
   const info = b.div(

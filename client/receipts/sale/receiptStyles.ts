@@ -9,6 +9,8 @@ export function receiptCss(paper: string): string {
   font-family: Arial, sans-serif; --base: ${receiptFontSize(paper)}px; font-size: var(--base);
   line-height: 1.22; }
 .receipt * { box-sizing: border-box; }
+.receipt .heading { text-align: center; font-size: ${at(1.5)}; font-weight: 900;
+  letter-spacing: 2px; border: 2px solid #000000; padding: 2px 0; margin-bottom: 6px; }
 .receipt .title { text-align: center; font-size: ${at(1.35)}; font-weight: 800; margin-bottom: 5px;
   overflow-wrap: anywhere; }
 .receipt .dash { border-top: 2px dashed #000000; margin: 7px 0; height: 0; }

@@ -10,8 +10,9 @@ const sp = (count: number) => " ".repeat(count);
 const dashes = (count: number) => "-".repeat(count);
 const receipt = (...lines: string[]) => `${lines.join("\n")}\n\n\n`;
 
-function textOf(printData: unknown, paper: string): string {
+function textOf(printData: unknown, paper: string, heading?: string): string {
   const { lines, grandTotal, options } = mapPrintData(printData, null);
+  if (heading !== undefined) options.heading = heading;
   const figures = receiptFigures(lines, grandTotal, options);
   return saleReceiptText({ lines, grandTotal, options, figures }, paper);
 }
@@ -208,5 +209,14 @@ describe("the sale receipt as text", () => {
     ],
   ])("%s", (_name, printData, paper, expected) => {
     expect(textOf(printData, paper)).toBe(expected);
+  });
+
+  it("a heading comes first, centred and bold, above the shop's name", () => {
+    const text = textOf(shopTextPaidExactly, "58", "OFFLINE");
+    expect(text.split("\n").slice(0, 3)).toEqual([
+      `${START}${BOLD}${sp(12)}OFFLINE`,
+      `${sp(10)}Kafe "Senja"`,
+      `${PLAIN}${dashes(32)}`,
+    ]);
   });
 });

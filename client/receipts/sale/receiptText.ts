@@ -103,6 +103,8 @@ export function saleReceiptText(input: ReceiptBlockInput, paper: string): string
   const b = new TextBuilder(columns);
   const { options, figures } = input;
 
+  const heading = oneLine(options.heading);
+  if (heading !== "") b.bold(...columns.centre(heading));
   b.bold(...columns.centre(oneLine(options.shopName) || T.DEFAULT_SHOP_NAME));
   b.separator();
   b.pair(T.REF_LABEL, oneLine(options.reference) || "-");

@@ -3,6 +3,7 @@ import { updateCustomerPhone, checkCustomerPhone } from "../../core/api/customer
 import { verifyPosBankMutation } from "../../core/api/bankMutations";
 import { saveCartSnapshotNow } from "../../core/frame/cartPersistence";
 import { readRecord, readText } from "../../core/records/read";
+import { customerDisplayName } from "../../core/records/customer";
 import type { PaymentEntry } from "../../core/records/payment";
 import { showToast } from "../../core/state/chrome";
 import { useConfigStore } from "../../core/state/config";
@@ -20,7 +21,7 @@ import {
   closePayment,
   useCheckout,
 } from "./checkoutState";
-import { rememberSentForm, saleKey } from "./pendingSale";
+import { rememberSentForm, saleKey, takenOffline, wentOut, type SentForm } from "./pendingSale";
 import { isMutationMissing, remainingOf } from "./paymentModel";
 import { needsTransferCheck } from "../payments/paymentRules";
 import {
@@ -30,7 +31,16 @@ import {
 } from "../payments/transferCheck";
 import { resetToDefaultCustomer } from "../customers/defaultCustomer";
 import { isValidPhone, normalizePhone } from "../customers/phone";
-import { printSale, salePrinter } from "./printSale";
+import { printLocalReceipt, printSale, salePrinter } from "./printSale";
+import { requestUnanswered, sellingOffline, useOfflineStore } from "../../core/status/offline";
+import { classifySaleFailure } from "../offline/saleFailure";
+import { offlinePrintData, offlineSaleRefusal, queueOfflineSale } from "../offline/offlineCheckout";
+import {
+  OFFLINE_QUEUE_FAILED,
+  OFFLINE_RECEIPT_HEADING,
+  offlineSaleStored,
+  offlineSaleStoredNoPrinter,
+} from "../offline/texts";
 import { buildSaleSubmission, resolveBiller } from "./saleBuilder";
 import { failureText, refusalText } from "../../core/api/failure";
 
@@ -43,8 +53,10 @@ export const checkoutDeps = {
   verifyPosBankMutation,
   checkCartStock: () => checkCartStock(),
   printSale,
+  printLocalReceipt,
   salePrinter,
   saveCartSnapshotNow,
+  queueOfflineSale,
 };
 
 export { saleKey };
@@ -158,6 +170,55 @@ async function updatePhoneFirst(session: Session, customerId: string): Promise<b
   }
 }
 
+function isUnansweredSale(failure: unknown): boolean {
+  return classifySaleFailure(failure).kind === "unanswered";
+}
+
+/**
+ * The sale into the offline queue under its kept key, then its receipt from
+ * local data, then the screen reset as after any sale. A sale that went out
+ * under this key keeps its form as sent; one that never did gains the offline
+ * line in its staff note. Nothing prints until the sale is on disk.
+ */
+async function sellOffline(session: Session, sale: SaleSubmission, form: SentForm): Promise<void> {
+  const alreadySent = wentOut(form.key);
+  useCheckout.setState({ saving: true });
+  rememberSentForm(alreadySent ? form : { ...form, queuedOffline: true });
+  // The key on disk with the cart: a cut before the reset finds the queued sale again.
+  await checkoutDeps.saveCartSnapshotNow();
+  let queued: Awaited<ReturnType<typeof queueOfflineSale>>;
+  try {
+    queued = await checkoutDeps.queueOfflineSale({
+      host: session.host,
+      sale,
+      key: form.key,
+      alreadySent,
+      cashier: useConfigStore.getState().userKey,
+    });
+  } catch (failure) {
+    toast(failureText(failure, OFFLINE_QUEUE_FAILED));
+    return;
+  }
+  const printer = checkoutDeps.salePrinter();
+  if (printer !== "") {
+    toast(offlineSaleStored(queued.provisionalNumber));
+    const customer = chosenCustomer();
+    const printData = offlinePrintData({
+      sale,
+      queued,
+      config: useConfigStore.getState().config,
+      customerName: readText(customer?.name) || customerDisplayName(customer),
+    });
+    await checkoutDeps.printLocalReceipt({ printData, heading: OFFLINE_RECEIPT_HEADING }, printer);
+  } else {
+    toast(offlineSaleStoredNoPrinter(queued.provisionalNumber));
+  }
+  saleKey.drop();
+  resetScreen();
+  closePayment();
+  await checkoutDeps.saveCartSnapshotNow();
+}
+
 /** "Proses Pembayaran" and Ctrl+Enter. One submission at a time, from the first check to the end of printing. */
 export async function submitCheckout(): Promise<void> {
   const state = useCheckout.getState();
@@ -172,11 +233,17 @@ export async function submitCheckout(): Promise<void> {
   // Set before any await: a second press finds it at once.
   useCheckout.setState({ submitting: true });
   try {
+    const total = cartTotals(work.cart).total;
+    // Offline, before anything that needs the shop (the phone update among them).
+    const offlineRefusal = sellingOffline() ? offlineSaleRefusal(total, state.rows) : null;
+    if (offlineRefusal) {
+      toast(offlineRefusal);
+      return;
+    }
     if (isMutationMissing(state.rows, config.bank_mutation)) {
       toast("Semua pembayaran bank wajib diverifikasi atau memiliki alasan bypass.");
       return;
     }
-    const total = cartTotals(work.cart).total;
     const remaining = remainingOf(total, state.rows);
     const customerId = readText(customer.id);
     if (remaining > 0 && !(await updatePhoneFirst(session, customerId))) return;
@@ -198,14 +265,19 @@ export async function submitCheckout(): Promise<void> {
       openOrderId: loadedOpenOrderId(),
     });
     const idempotencyKey = saleKey.keyFor(sale);
-    useCheckout.setState({ saving: true });
-    rememberSentForm({
+    const form: SentForm = {
       key: idempotencyKey,
       rows: current.rows,
       dueDate: current.dueDate,
       note: useWorkStore.getState().note,
       staffNote: useWorkStore.getState().staffNote,
-    });
+    };
+    if (sellingOffline() || takenOffline(idempotencyKey)) {
+      await sellOffline(session, sale, form);
+      return;
+    }
+    useCheckout.setState({ saving: true });
+    rememberSentForm(form);
     // On disk before the request leaves: if the app dies before the answer,
     // the restored cart is retried under this key and stored once.
     await checkoutDeps.saveCartSnapshotNow();
@@ -213,6 +285,14 @@ export async function submitCheckout(): Promise<void> {
     try {
       answer = readRecord(await checkoutDeps.submitSale(session, { ...sale, idempotencyKey }));
     } catch (failure) {
+      if (useOfflineStore.getState().modeOn && isUnansweredSale(failure)) {
+        // The shop may hold it already: it goes to the queue as it went out.
+        requestUnanswered();
+        const refusal = offlineSaleRefusal(total, current.rows);
+        if (refusal) toast(refusal);
+        else await sellOffline(session, sale, form);
+        return;
+      }
       toast(failureText(failure, "Penjualan gagal disimpan."));
       return;
     }

@@ -16,6 +16,8 @@ export interface SentForm {
   dueDate: string;
   note: string;
   staffNote: string;
+  /** Taken into the offline queue, never posted: the shop cannot hold it under this key. */
+  queuedOffline?: boolean;
 }
 
 interface PendingSaleState {
@@ -28,6 +30,21 @@ export const usePendingSale = create<PendingSaleState>()(() => ({ sent: null, re
 
 export function rememberSentForm(sent: SentForm): void {
   usePendingSale.setState({ sent, restored: false });
+}
+
+/** Whether the sale under `key` went out to the shop (whose answer may never have come). */
+export function wentOut(key: string): boolean {
+  const { sent } = usePendingSale.getState();
+  return sent !== null && sent.key === key && sent.queuedOffline !== true;
+}
+
+/**
+ * Whether the sale under `key` was taken into the offline queue: a cart restored
+ * before its reset goes back there, never to the shop under the same key.
+ */
+export function takenOffline(key: string): boolean {
+  const { sent } = usePendingSale.getState();
+  return sent !== null && sent.key === key && sent.queuedOffline === true;
 }
 
 /** The rows to reopen the form with after a restart, while their key is still pending. */
@@ -69,6 +86,7 @@ function decodeSent(value: unknown, key: string): SentForm | null {
     dueDate: readText(record.dueDate),
     note: readText(record.note),
     staffNote: readText(record.staffNote),
+    ...(record.queuedOffline === true ? { queuedOffline: true } : {}),
   };
 }
 
@@ -92,6 +110,7 @@ addSnapshotPart(PENDING_SALE_PART, {
           dueDate: sent.dueDate,
           note: sent.note,
           staffNote: sent.staffNote,
+          ...(sent.queuedOffline ? { queuedOffline: true } : {}),
         }
       : record;
   },

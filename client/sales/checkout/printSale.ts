@@ -1,3 +1,3 @@
 // The after-sale print step comes from the receipts feature; checkout and the
 // sales history import it from here.
-export { printSale, salePrinter } from "../../receipts";
+export { printLocalReceipt, printSale, salePrinter } from "../../receipts";

@@ -43,6 +43,12 @@ export interface OfflineSale {
   deviceId: string;
   /** A key the sale already went out under; a new sale key otherwise. */
   key?: string;
+  /**
+   * The sale already went out under `key` and the shop may hold it: its form
+   * stays byte for byte as sent, without the offline line in the staff note,
+   * or a delivery under the same key would be refused as a different sale.
+   */
+  alreadySent?: boolean;
   soldAt?: Date;
 }
 
@@ -139,11 +145,10 @@ export class SaleQueue {
     const provisional = provisionalNumber(till, sequence);
     const soldAt = input.soldAt ?? new Date(this.now());
     const key = input.key || makeIdempotencyKey(KEY_PREFIX.sale);
-    const form = saleFields({
-      ...input.sale,
-      staffNote: offlineStaffNote(input.sale.staffNote, soldAt, provisional),
-      idempotencyKey: undefined,
-    });
+    const staffNote = input.alreadySent
+      ? input.sale.staffNote
+      : offlineStaffNote(input.sale.staffNote, soldAt, provisional);
+    const form = saleFields({ ...input.sale, staffNote, idempotencyKey: undefined });
     const values = [
       till,
       sequence,
@@ -186,6 +191,26 @@ export class SaleQueue {
       [hostKey(host)],
     );
     return rows.map(decodeRow);
+  }
+
+  /** The sale queued under this idempotency key, whatever its state, or null. */
+  async byKey(key: string): Promise<QueuedSale | null> {
+    const db = await this.database();
+    const rows = await db.select(
+      `SELECT ${COLUMNS} FROM pos_offline_sales WHERE idempotency_key = $1`,
+      [key],
+    );
+    return rows[0] ? decodeRow(rows[0]) : null;
+  }
+
+  /** Refused sales ("Gagal") of the shop, kept until sent again. */
+  async failedCount(host: string): Promise<number> {
+    const db = await this.database();
+    const rows = await db.select(
+      "SELECT COUNT(*) AS n FROM pos_offline_sales WHERE scope = $1 AND state = 'refused'",
+      [hostKey(host)],
+    );
+    return readNumber(rows[0]?.n);
   }
 
   async get(id: number): Promise<QueuedSale | null> {

@@ -12,3 +12,11 @@ export const OFFLINE_SALE_REFUSED = "Penjualan gagal disimpan.";
 export function soldOfflineNote(localDateTime: string, provisionalNumber: string): string {
   return `Dijual offline ${localDateTime} · ${provisionalNumber}`;
 }
+
+/** The line above the shop name on a receipt printed from local data. */
+export const OFFLINE_RECEIPT_HEADING = "OFFLINE";
+export const OFFLINE_QUEUE_FAILED = "Penjualan offline gagal disimpan di perangkat.";
+export const offlineSaleStored = (provisionalNumber: string) =>
+  `Penjualan offline ${provisionalNumber} tersimpan · menyiapkan struk…`;
+export const offlineSaleStoredNoPrinter = (provisionalNumber: string) =>
+  `Penjualan offline ${provisionalNumber} tersimpan. Printer belum dipilih.`;
