@@ -94,6 +94,16 @@ export function cardLetter(row: Record<string, unknown>): string {
   return name.charAt(0).toUpperCase();
 }
 
+/** The backend's record of a cached row. Read rows through this, not `entry.row`. */
+export function catalogRow(entry: CatalogEntry): Record<string, unknown> {
+  return entry.row;
+}
+
+/** The row's name, product name, code and product code, lower-cased, one per line. */
+export function catalogText(entry: CatalogEntry): string {
+  return entry.search;
+}
+
 /**
  * The one product whose unit barcode or product code is exactly `code`, or
  * null when none or several are: a scan the catalogue already knows.
@@ -103,7 +113,7 @@ export function productWithCode(entries: readonly CatalogEntry[], code: string):
   if (term === "") return null;
   let found: number | null = null;
   for (const entry of entries) {
-    const { barcode, code: productCode } = entry.row;
+    const { barcode, code: productCode } = catalogRow(entry);
     if (String(barcode ?? "") !== term && String(productCode ?? "") !== term) continue;
     if (found !== null && found !== entry.id) return null;
     found = entry.id;

@@ -258,6 +258,78 @@ describe("codes ended by Enter (a scanner with an Enter suffix)", () => {
   });
 });
 
+describe("while selling offline", () => {
+  const CODE = "8991000000010";
+  let offline: boolean;
+  let cached: Record<string, unknown[]>;
+  const findCached = vi.fn((term: string) => cached[term] ?? []);
+
+  beforeEach(() => {
+    search.dispose();
+    offline = true;
+    cached = { [CODE]: [indomie], mie: [indomie, mieSedaap] };
+    findCached.mockClear();
+    useChromeStore.getState().clearToast();
+    known = { [CODE]: 1 };
+    search = createProductSearch({
+      searchProducts,
+      addProduct: (product, text, ahead, ended) => {
+        added.push([product, text]);
+        aheadGiven.push(ahead);
+        endedGiven.push(ended);
+      },
+      knownProduct: (code) => known[code] ?? null,
+      askAhead: (id) => ({ key: `asked ${id}`, answers: new Promise(() => {}) }),
+      sellingOffline: () => offline,
+      findCached,
+      now: () => Date.now(),
+    });
+  });
+
+  it("finds a scan in the cache, asking the server nothing: one match adds, several list", async () => {
+    await type(CODE);
+    await vi.advanceTimersByTimeAsync(100);
+    search.input("mie");
+    await vi.advanceTimersByTimeAsync(100);
+    expect(added).toEqual([[expect.objectContaining({ id: 1 }), CODE]]);
+    expect(aheadGiven).toEqual([null]);
+    expect(useProductSearch.getState().results.map((row) => row.id)).toEqual([1, 2]);
+    search.endCode(CODE);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(added).toHaveLength(2);
+    expect(endedGiven).toEqual([undefined, true]);
+    expect(searchProducts).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ["after the pause", (code: string) => search.input(code)],
+    ["ended by Enter", (code: string) => search.endCode(code)],
+  ])(
+    "a search left unanswered as the till goes offline is answered from the cache (%s)",
+    async (_case, send) => {
+      offline = false;
+      send(CODE);
+      await vi.advanceTimersByTimeAsync(100);
+      expect(searchProducts).toHaveBeenCalledOnce();
+      offline = true;
+      answers[0].reject(new Error("Koneksi API gagal: Connection refused"));
+      await vi.advanceTimersByTimeAsync(0);
+      expect(added).toEqual([[expect.objectContaining({ id: 1 }), CODE]]);
+      expect(useChromeStore.getState().toast.message).toBe("");
+    },
+  );
+
+  it("online, a failed search still only shows why", async () => {
+    offline = false;
+    search.input(CODE);
+    await vi.advanceTimersByTimeAsync(100);
+    answers[0].reject(new Error("Produk sedang diperbarui."));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(findCached).not.toHaveBeenCalled();
+    expect(added).toEqual([]);
+  });
+});
+
 describe("Enter in the scan field", () => {
   let stop: () => void;
   let field: HTMLInputElement;

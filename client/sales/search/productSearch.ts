@@ -10,7 +10,10 @@ import { useSessionStore } from "../../core/state/session";
 import { useWorkStore } from "../../core/state/work";
 import { SEARCH_FAILED, scanNotSingle } from "../ui/texts";
 import { productWithCode } from "../catalogue/catalogueModel";
+import { findCachedProducts } from "../catalogue/cachedLookup";
 import { useCatalogue } from "../catalogue/catalogueState";
+import { sellingOffline } from "../../core/status/offline";
+import { cachedDetails, loadCachedDetails } from "./pick/detailCache";
 import {
   addProductToCart,
   askProductAhead,
@@ -46,6 +49,10 @@ export interface ProductSearchDeps {
   /** The product the local catalogue knows by exactly this code, if just one. */
   knownProduct(code: string): number | null;
   askAhead(id: number): ProductRequests | null;
+  /** The shop's server cannot be reached and the cashier sells on: search the local cache. */
+  sellingOffline?(): boolean;
+  /** What the search would answer, from the cached catalogue and details. */
+  findCached?(term: string): unknown[];
   timers?: Pick<typeof globalThis, "setTimeout" | "clearTimeout">;
   now?: () => number;
 }
@@ -57,7 +64,20 @@ export const productSearchDeps: ProductSearchDeps = {
     void addProductToCart(product, "pos", { searchedText, ahead, leaveField: ended }),
   knownProduct: (code) => productWithCode(useCatalogue.getState().entries, code),
   askAhead: (id) => askProductAhead(id),
+  sellingOffline: () => sellingOffline(),
+  findCached: (term) => findCachedHere(term),
 };
+
+/** The cached products of this shop and warehouse the search would list for `term`. */
+function findCachedHere(term: string): unknown[] {
+  const host = currentSession()?.host ?? "";
+  const warehouseId = useConfigStore.getState().warehouseId;
+  return findCachedProducts(
+    useCatalogue.getState().entries,
+    cachedDetails(host, warehouseId),
+    term,
+  );
+}
 
 export interface ProductSearch extends DebouncedSearch {
   /**
@@ -73,7 +93,13 @@ export interface ProductSearch extends DebouncedSearch {
  * once, so a wedge scanner needs no Enter. A scanner's burst is sent as soon
  * as it pauses, so its answer is usually there when the debounce ends.
  */
-export function createProductSearch(deps: ProductSearchDeps = productSearchDeps): ProductSearch {
+export function createProductSearch(given: ProductSearchDeps = productSearchDeps): ProductSearch {
+  const deps: ProductSearchDeps &
+    Required<Pick<ProductSearchDeps, "sellingOffline" | "findCached">> = {
+    ...given,
+    sellingOffline: given.sellingOffline ?? sellingOffline,
+    findCached: given.findCached ?? findCachedHere,
+  };
   // A scan the catalogue knows has its product's answers asked for together
   // with the search, instead of after it.
   let ahead: { text: string; requests: ProductRequests | null } | null = null;
@@ -82,6 +108,16 @@ export function createProductSearch(deps: ProductSearchDeps = productSearchDeps)
     warehouseId: useConfigStore.getState().warehouseId || null,
     customerId: readId(useWorkStore.getState().customer?.id),
   });
+  // Offline the cache answers at once; a search the server left unanswered
+  // (the till just went offline) is answered from the cache too.
+  const fromCache = (text: string): Promise<unknown[]> => {
+    markPick("ruvel-search-sent");
+    const rows = deps.findCached(text);
+    markPick("ruvel-search-arrived");
+    return Promise.resolve(rows);
+  };
+  const orCache = (text: string) => (failure: unknown) =>
+    deps.sellingOffline() ? deps.findCached(text) : Promise.reject(failure);
   const typed = debouncedSearch<unknown[]>({
     delayMs: SEARCH_DELAY_MS,
     timers: deps.timers,
@@ -89,12 +125,17 @@ export function createProductSearch(deps: ProductSearchDeps = productSearchDeps)
     search: async (text) => {
       const session = currentSession();
       if (!session) return [];
+      ahead = null;
+      if (deps.sellingOffline()) return fromCache(text);
       const { warehouseId, customerId } = place();
       markPick("ruvel-search-sent");
-      const searching = deps.searchProducts(session, text, warehouseId, customerId).then((rows) => {
-        markPick("ruvel-search-arrived");
-        return rows;
-      });
+      const searching = deps
+        .searchProducts(session, text, warehouseId, customerId)
+        .then((rows) => {
+          markPick("ruvel-search-arrived");
+          return rows;
+        })
+        .catch(orCache(text));
       const known = deps.knownProduct(text);
       ahead = { text, requests: known === null ? null : deps.askAhead(known) };
       return searching;
@@ -123,11 +164,16 @@ export function createProductSearch(deps: ProductSearchDeps = productSearchDeps)
     const session = currentSession();
     if (!session) return;
     const ticket = ended.now();
+    const offline = deps.sellingOffline();
     const { warehouseId, customerId } = place();
-    markPick("ruvel-search-sent");
-    const searching = deps.searchProducts(session, code, warehouseId, customerId);
+    let searching: Promise<unknown[]>;
+    if (offline) searching = fromCache(code);
+    else {
+      markPick("ruvel-search-sent");
+      searching = deps.searchProducts(session, code, warehouseId, customerId).catch(orCache(code));
+    }
     // After the search, so the search is not queued behind the product's requests.
-    const known = deps.knownProduct(code);
+    const known = offline ? null : deps.knownProduct(code);
     const asked = known === null ? null : deps.askAhead(known);
     searching.then(
       (answer) => {
@@ -207,12 +253,21 @@ export function startProductSearch(deps: ProductSearchDeps = productSearchDeps):
   const search = createProductSearch(deps);
   active = search;
   setSearchTextSetter(setSearchText);
+  // The details kept from earlier picks, read before the server may stop answering.
+  const readDetails = () => {
+    const host = currentSession()?.host;
+    const warehouseId = useConfigStore.getState().warehouseId;
+    if (host && warehouseId) void loadCachedDetails(host, warehouseId);
+  };
+  readDetails();
   const rerun = () => search.input(useProductSearch.getState().text);
   const customerId = () => String(readId(useWorkStore.getState().customer?.id) ?? "");
   let seenCustomer = customerId();
   const stops = [
     useConfigStore.subscribe((state, previous) => {
-      if (state.warehouseId !== previous.warehouseId) rerun();
+      if (state.warehouseId === previous.warehouseId) return;
+      readDetails();
+      rerun();
     }),
     useWorkStore.subscribe(() => {
       const next = customerId();
@@ -221,7 +276,9 @@ export function startProductSearch(deps: ProductSearchDeps = productSearchDeps):
       rerun();
     }),
     useSessionStore.subscribe((state, previous) => {
-      if (state.session?.host !== previous.session?.host) rerun();
+      if (state.session?.host === previous.session?.host) return;
+      readDetails();
+      rerun();
     }),
   ];
   return () => {

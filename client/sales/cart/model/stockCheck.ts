@@ -5,11 +5,14 @@ import type { CartLine } from "../../../core/records/cartLine";
 import { useConfigStore } from "../../../core/state/config";
 import { currentSession } from "../../../core/state/currentSession";
 import { useWorkStore } from "../../../core/state/work";
+import { sellingOffline } from "../../../core/status/offline";
 import { applyStockFacts } from "./cartModel";
 
 export const stockCheckDeps = {
   correctCart: (session: Session, productIds: CartLine["id"][], warehouseId: string | null) =>
     correctCart(session, productIds, warehouseId),
+  /** Offline the lines keep the stock and cost they were built with (the cached ones). */
+  sellingOffline: () => sellingOffline(),
 };
 
 /** The cart after a check, with what the check asked about and what it answered. */
@@ -23,7 +26,9 @@ export interface StockCheckOutcome {
  * Fresh stock and cost for every line (before payment, and the cart
  * correction). The answer is applied to the cart as it is when it arrives, so
  * a quantity changed or a line added while the check ran is kept. Returns the
- * updated lines; a failed request rejects and changes nothing.
+ * updated lines; a failed request rejects and changes nothing. While selling
+ * offline nothing is asked: the lines' own (cached) facts stand, and their
+ * warnings with them.
  */
 export async function checkCartStock(deps = stockCheckDeps): Promise<CartLine[]> {
   return (await checkCartStockFacts(deps)).lines;
@@ -38,7 +43,7 @@ export async function checkCartStockFacts(deps = stockCheckDeps): Promise<StockC
     checkedCartIds: new Set<string>(),
     rows: [],
   });
-  if (!session || lines.length === 0) return none(lines);
+  if (!session || lines.length === 0 || deps.sellingOffline()) return none(lines);
   const warehouseId = useConfigStore.getState().warehouseId || null;
   const answer = await deps.correctCart(
     session,

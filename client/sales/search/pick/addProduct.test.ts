@@ -52,6 +52,9 @@ function pendingDeps(mode: "direct" | "edit" = "direct") {
       return answer.promise as never;
     }),
     mode: () => mode,
+    sellingOffline: () => false,
+    cachedDetail: () => undefined,
+    rememberDetail: () => undefined,
     afterPaint: (work) => work(),
   };
   return { deps, calls };
@@ -238,5 +241,78 @@ describe("adding a product", () => {
     calls.stock[1].resolve([]);
     await third;
     await flush();
+  });
+});
+
+describe("adding a product while selling offline", () => {
+  // A cached catalogue row (its card shows stock 1) and the detail kept from an online pick.
+  const cachedRow = decodeProductRow({
+    id: 11,
+    name: "Indomie Goreng",
+    unit: 1,
+    product_unit_code: "pcs",
+    unit_name: "Pcs",
+    unit_price: 3500,
+    available_stock: 1,
+  }) as ProductRow;
+  const cartonRow = decodeProductRow({ ...cachedRow, unit: 3, unit_price: 130000 }) as ProductRow;
+
+  function offlineDeps(detail?: Record<string, unknown>) {
+    const { deps } = pendingDeps();
+    deps.sellingOffline = () => true;
+    deps.cachedDetail = vi.fn(() => detail);
+    deps.rememberDetail = vi.fn();
+    return deps;
+  }
+
+  it.each([
+    ["with its cached detail, the scanned unit", cartonRow, detailItem, [3, "dus", 130000, 112000]],
+    ["with its cached detail, the sale unit", cachedRow, detailItem, [1, "pcs", 3500, 2800]],
+    ["without a cached detail, the row's own unit", cachedRow, undefined, [1, "Pcs", 3500, 0]],
+  ])(
+    "builds the line from the cache, asking the server nothing: %s",
+    async (_case, row, detail, unit) => {
+      const deps = offlineDeps(detail);
+      useWorkStore.setState({ cart: [] });
+      await addProductToCart(row, "pos", {}, deps);
+      const [line] = useWorkStore.getState().cart;
+      expect([line.unitId, line.unit, line.salePrice, line.cost_price]).toEqual(unit);
+      expect(line.available_stock).toBe(1);
+      expect(line.available_units[0].last_customer_price).toBeNull();
+      expect(deps.getProductDetail).not.toHaveBeenCalled();
+      expect(deps.correctCart).not.toHaveBeenCalled();
+      expect(deps.getProductLastPrices).not.toHaveBeenCalled();
+    },
+  );
+
+  it("warns when the cart holds more than the cached stock", async () => {
+    const deps = offlineDeps(detailItem);
+    await addProductToCart(cachedRow, "pos", {}, deps);
+    await addProductToCart(cachedRow, "pos", {}, deps);
+    expect(useWorkStore.getState().cart[0].qty).toBe(2);
+    expect(useChromeStore.getState().toast.message).toBe(
+      "Indomie Goreng · Jumlah 2 · stok tidak mencukupi.",
+    );
+  });
+
+  it("online, keeps the detail the server gave; unanswered as the till goes offline, uses the cache", async () => {
+    const { deps, calls } = pendingDeps();
+    let offline = false;
+    deps.sellingOffline = () => offline;
+    deps.cachedDetail = () => detailItem;
+    deps.rememberDetail = vi.fn();
+    const online = addProductToCart(cachedRow, "pos", {}, deps);
+    calls.detail[0].resolve(detailItem);
+    calls.stock[0].resolve(stockRows(100));
+    await online;
+    expect(deps.rememberDetail).toHaveBeenCalledExactlyOnceWith(session.host, "", detailItem);
+
+    const cut = addProductToCart(cachedRow, "pos", {}, deps);
+    offline = true;
+    calls.detail[1].reject(new Error("Koneksi API gagal: Connection refused"));
+    calls.stock[1].reject(new Error("Koneksi API gagal: Connection refused"));
+    await cut;
+    expect(useWorkStore.getState().cart[0].qty).toBe(2);
+    expect(deps.rememberDetail).toHaveBeenCalledOnce();
   });
 });

@@ -27,6 +27,9 @@ import { focusAfterPick, productSearchField } from "../state/focus";
 import { markPick } from "./marks";
 import { clearResults, resultsOpen, useProductSearch, type PickOrigin } from "../state/searchState";
 import { failureText } from "../../../core/api/failure";
+import { sellingOffline } from "../../../core/status/offline";
+import { cachedPickAnswers } from "./cachedPick";
+import { cachedDetails, rememberDetail } from "./detailCache";
 
 type OptionalId = Id | null | undefined;
 
@@ -39,6 +42,14 @@ export const addProductDeps = {
     correctCart(session, ids, warehouseId),
   /** The mode chosen in the settings, read at the moment of the pick. */
   mode: () => useAddProductMode.getState().mode,
+  /** The shop's server cannot be reached and the cashier sells on: build lines from the cache. */
+  sellingOffline: () => sellingOffline(),
+  /** A product's detail as last fetched online, if kept. */
+  cachedDetail: (host: string, warehouseId: string, id: Id) =>
+    cachedDetails(host, warehouseId).get(String(id)),
+  /** Keeps a detail fetched online for the times the server cannot be reached. */
+  rememberDetail: (host: string, warehouseId: string, detail: unknown) =>
+    rememberDetail(host, warehouseId, detail),
   /** Runs `work` once the frame showing the new line is painted. */
   afterPaint: (work: () => void) => {
     if (typeof requestAnimationFrame === "function") {
@@ -180,8 +191,13 @@ export async function addProductToCart(
     let answers: ProductAnswers;
     markPick("ruvel-product-requests-sent");
     const target = pickTarget(session, product.id);
-    const requests =
-      options.ahead?.key === target.key
+    const shelf = String(target.warehouseId ?? "");
+    const fromCache = (): ProductAnswers =>
+      cachedPickAnswers(product, deps.cachedDetail(session.host, shelf, product.id));
+    const offline = deps.sellingOffline();
+    const requests = offline
+      ? Promise.resolve(fromCache())
+      : options.ahead?.key === target.key
         ? options.ahead.answers
         : askProduct(session, product.id, target, deps).answers;
     if (resultsOpen() && !options.leaveField) clearResults();
@@ -191,10 +207,15 @@ export async function addProductToCart(
     if (mode === "edit") clearSearch(options);
     try {
       answers = await requests;
+      if (!offline) deps.rememberDetail(session.host, shelf, answers[0]);
     } catch (failure) {
-      clearSearch(options);
-      showToast(failureText(failure, PRODUCT_DETAIL_FAILED, { hostText: false }));
-      return;
+      // Unanswered because the till just went offline: the cache answers instead.
+      if (deps.sellingOffline()) answers = fromCache();
+      else {
+        clearSearch(options);
+        showToast(failureText(failure, PRODUCT_DETAIL_FAILED, { hostText: false }));
+        return;
+      }
     }
     markPick("ruvel-product-requests-answered");
     // Another shop's product never lands in this cart.
