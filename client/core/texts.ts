@@ -75,6 +75,9 @@ export function offlineQueuedPill(waiting: number): string {
   return `Offline · ${waiting} antre`;
 }
 
+/** The pill's tooltip while sales sold offline are in the queue: clicking it shows them. */
+export const OFFLINE_QUEUE_TOOLTIP = "Lihat Antrian Offline";
+
 /** Why closing the register or signing out is refused. */
 export function offlineSalesUnsent(count: number): string {
   return `Masih ada ${count} penjualan offline yang belum terkirim.`;

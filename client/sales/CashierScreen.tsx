@@ -85,6 +85,8 @@ import { ScannerDialog } from "./scanner/ScannerDialog";
 import { showCameraSetting } from "./scanner/CameraSetting";
 import { openScanner } from "./scanner/scannerState";
 import { startCashierKeys } from "./keys/cashierKeys";
+import { OfflineQueueDialog } from "./offline/OfflineQueueDialog";
+import { startOffline } from "./offline/startOffline";
 
 // The cashier column's layout. The search, cart, checkout and register
 // features fill these places in; until then their buttons are present and idle.
@@ -152,6 +154,7 @@ export function CashierScreen() {
       followCartLength(),
       showAddProductModeSetting(),
       showCameraSetting(),
+      startOffline(),
     ];
     return () => {
       for (const stop of stops) stop();
@@ -316,6 +319,7 @@ export function CashierScreen() {
       <LaterPaymentDialog />
       <ProofDialog />
       <ScannerDialog />
+      <OfflineQueueDialog />
     </div>
   );
 }

@@ -1,7 +1,6 @@
-import { invoke } from "../bridge";
 import { apiErrorFor, isSuccessStatus } from "./apiError";
 import { TOKEN_EXPIRED_MARKER, bearerHeaders } from "./callApi";
-import { parseBody, readReply, type ApiResponse } from "./sendRequest";
+import { invokeExchange, parseBody, type ApiResponse } from "./sendRequest";
 import type { Session } from "./session";
 import { getAccessToken, refreshAccessToken } from "./tokens";
 
@@ -37,7 +36,7 @@ export async function submitMultipart(
   const send = async (token: string): Promise<ApiResponse> => {
     const headers = bearerHeaders(token, { "Idempotency-Key": idempotencyKey });
     const request = { url: `${session.host}${path}`, headers, fields, files };
-    return readReply(await invoke("api_multipart_request", { request }));
+    return invokeExchange("api_multipart_request", request);
   };
 
   let reply = await send(await getAccessToken(session));

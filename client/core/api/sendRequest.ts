@@ -1,5 +1,6 @@
 import { invoke, isDesktopHost } from "../bridge";
 import { apiErrorFor, isSuccessStatus } from "./apiError";
+import { noteFailure } from "./transport";
 
 export { isDesktopHost };
 
@@ -31,8 +32,18 @@ function readReply(reply: unknown): ApiResponse {
   };
 }
 
+/** The host's exchange; a failure without an answer is noted before it goes on. */
+export async function invokeExchange(command: string, request: object): Promise<ApiResponse> {
+  try {
+    return readReply(await invoke(command, { request }));
+  } catch (failure) {
+    noteFailure(failure);
+    throw failure;
+  }
+}
+
 async function sendThroughHost(request: ApiRequest): Promise<unknown> {
-  const reply = readReply(await invoke("api_request", { request }));
+  const reply = await invokeExchange("api_request", request);
   const parsed = parseBody(reply.body);
   if (!isSuccessStatus(reply.status)) throw apiErrorFor(reply.status, parsed);
   return parsed;
@@ -40,11 +51,17 @@ async function sendThroughHost(request: ApiRequest): Promise<unknown> {
 
 // Development aid only: the web page's own fetch.
 async function sendThroughFetch(request: ApiRequest): Promise<unknown> {
-  const response = await fetch(request.url, {
-    method: request.method,
-    headers: Object.entries(request.headers),
-    body: request.body ?? undefined,
-  });
+  let response: Response;
+  try {
+    response = await fetch(request.url, {
+      method: request.method,
+      headers: Object.entries(request.headers),
+      body: request.body ?? undefined,
+    });
+  } catch (failure) {
+    noteFailure(failure);
+    throw failure;
+  }
   const text = await response.text();
   let parsed: unknown;
   try {

@@ -34,3 +34,20 @@ export function isUnanswered(failure: unknown): boolean {
   if (typeof failure === "string") return !REFUSED_BEFORE_SENDING.includes(failure);
   return failure instanceof TypeError;
 }
+
+type UnansweredListener = (failure: unknown) => void;
+const unansweredListeners = new Set<UnansweredListener>();
+
+/** Hears every exchange that ended without the backend's answer; returns a stop function. */
+export function onUnanswered(listener: UnansweredListener): () => void {
+  unansweredListeners.add(listener);
+  return () => {
+    unansweredListeners.delete(listener);
+  };
+}
+
+/** Tells the listeners when `failure` had no answer behind it; the caller rethrows it. */
+export function noteFailure(failure: unknown): void {
+  if (!isUnanswered(failure)) return;
+  for (const listener of unansweredListeners) listener(failure);
+}

@@ -1,7 +1,9 @@
 import { checkHealth } from "../api";
+import { onUnanswered } from "../api/transport";
 import { useChromeStore } from "../state/chrome";
 import { useSessionStore } from "../state/session";
 import { watchConnection } from "../status/connection";
+import { checkOften, requestUnanswered } from "../status/offline";
 import { loadConfiguration } from "./configLoad";
 import { automaticUpdateCheck } from "./updateFlow";
 
@@ -23,11 +25,17 @@ export function startSessionWork(): () => void {
       isOnline: () => navigator.onLine !== false,
       onStatus: (status) => useChromeStore.setState({ status }),
       isPaused: () => useSessionStore.getState().expired,
+      checkOften,
     });
     void automaticUpdateCheck();
   });
+  // A request that got no answer says as much as a failed health check.
+  const stopUnanswered = onUnanswered(() => {
+    if (useSessionStore.getState().session) requestUnanswered();
+  });
   return () => {
     stopSubscription();
+    stopUnanswered();
     stopWatch?.();
   };
 }

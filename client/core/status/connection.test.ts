@@ -78,4 +78,35 @@ describe("connection status", () => {
     await vi.advanceTimersByTimeAsync(30_000);
     expect(checkHealth).toHaveBeenCalledTimes(2);
   });
+
+  it("asks every 5 s only while told to check often, one question at a time", async () => {
+    vi.useFakeTimers();
+    const often = { value: false };
+    let answer: (ok: boolean) => void = () => {};
+    const checkHealth = vi.fn(() => new Promise<boolean>((r) => (answer = r)));
+    const statuses: ConnectionStatus[] = [];
+    const stop = watchConnection({
+      checkHealth,
+      isOnline: () => true,
+      onStatus: (s) => statuses.push(s),
+      checkOften: () => often.value,
+      events: new EventTarget(),
+    });
+    answer(false);
+    await vi.advanceTimersByTimeAsync(15_000);
+    expect(checkHealth).toHaveBeenCalledTimes(1);
+
+    often.value = true;
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect(checkHealth).toHaveBeenCalledTimes(2);
+    // The server swallows this one: no second question while it hangs.
+    await vi.advanceTimersByTimeAsync(9_000);
+    expect(checkHealth).toHaveBeenCalledTimes(2);
+    answer(true);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(statuses.at(-1)).toBe("online");
+    stop();
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(checkHealth).toHaveBeenCalledTimes(2);
+  });
 });

@@ -1,5 +1,6 @@
 import { create } from "zustand";
 import { useChromeStore } from "../state/chrome";
+import { useConfigStore } from "../state/config";
 import { OFFLINE_UNAVAILABLE, offlineSalesUnsent } from "../texts";
 import { isOfflineModeOn, setOfflineMode } from "./offlineMode";
 
@@ -11,14 +12,18 @@ interface OfflineState {
   waiting: number;
   /** Sales the shop refused ("Gagal"), kept until sent again. */
   failed: number;
+  /** The "Antrian Offline" list is shown (from the pill or the settings panel). */
+  queueOpen: boolean;
   setMode(on: boolean): void;
   setCounts(waiting: number, failed: number): void;
+  setQueueOpen(open: boolean): void;
 }
 
 export const useOfflineStore = create<OfflineState>()((set) => ({
   modeOn: isOfflineModeOn(),
   waiting: 0,
   failed: 0,
+  queueOpen: false,
   setMode(on) {
     setOfflineMode(on);
     set({ modeOn: on });
@@ -26,7 +31,25 @@ export const useOfflineStore = create<OfflineState>()((set) => ({
   setCounts(waiting, failed) {
     set({ waiting, failed });
   },
+  setQueueOpen(queueOpen) {
+    set({ queueOpen });
+  },
 }));
+
+/**
+ * Whose sales a queued sale is: the signed-in user's key from the configuration
+ * (as the preferences are filed). The shop keeps idempotency keys per user, so
+ * only this user's session may deliver them.
+ */
+export function offlineCashier(): string {
+  return useConfigStore.getState().userKey;
+}
+
+/** Ask the server sooner than the poll: it is unreachable and sales are (or may be) sold offline. */
+export function checkOften(): boolean {
+  const { modeOn, waiting } = useOfflineStore.getState();
+  return useChromeStore.getState().status === "offline" && (modeOn || waiting > 0);
+}
 
 /** A sale goes to the queue now: the mode is on and the shop's server does not answer. */
 export function sellingOffline(): boolean {

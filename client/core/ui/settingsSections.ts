@@ -2,7 +2,8 @@ import type { ComponentType } from "react";
 
 /**
  * Sections features add to the settings panel, shown in `order`: add-product
- * mode 10, receipt printer 20, scanner camera 30, paper size 40; the frame's own
+ * mode 10, receipt printer 20, scanner camera 30, paper size 40, receipt kind 45,
+ * offline mode 50; the frame's own
  * theme, full screen, hotkeys and updates follow them.
  */
 export interface SettingsSectionEntry {

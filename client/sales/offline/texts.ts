@@ -20,3 +20,11 @@ export const offlineSaleStored = (provisionalNumber: string) =>
   `Penjualan offline ${provisionalNumber} tersimpan · menyiapkan struk…`;
 export const offlineSaleStoredNoPrinter = (provisionalNumber: string) =>
   `Penjualan offline ${provisionalNumber} tersimpan. Printer belum dipilih.`;
+
+/** The settings panel's button that shows the queue. */
+export const OFFLINE_QUEUE_OPEN = "Antrian Offline";
+export const OFFLINE_MODE_HINT =
+  "Penjualan tunai disimpan di perangkat ini dan dikirim begitu server menjawab lagi.";
+export const OFFLINE_QUEUED_STATE = "Menunggu";
+export const OFFLINE_SENDING_STATE = "Mengirim…";
+export const OFFLINE_QUEUE_EMPTY = "Tidak ada penjualan offline yang menunggu.";
