@@ -3,6 +3,7 @@ import { closeRegister } from "../core/api";
 import { freshToken, installFakeHost, removeFakeHost } from "../core/testing/fakeHost";
 import { decodeRegisterSummary } from "../core/records/register";
 import { useChromeStore } from "../core/state/chrome";
+import { useOfflineStore } from "../core/status/offline";
 import { useSessionStore } from "../core/state/session";
 import { printRegisterSummary } from "../receipts/summary/printRegisterSummary";
 import {
@@ -352,5 +353,66 @@ describe("closing with transfer and card totals of either sign", () => {
     }
     expect(printed[0]).toContain(`Transfer   : ${printedTransfer}\n`);
     expect(printed[0]).toContain(`Kartu/CC   : ${printedCard}\n`);
+  });
+});
+
+describe("while selling offline or with sales sold offline unsent", () => {
+  const OFFLINE = "Tidak tersedia saat offline.";
+  const unsent = (n: number) => `Masih ada ${n} penjualan offline yang belum terkirim.`;
+
+  beforeEach(() => {
+    useRegister.setState({
+      required: true,
+      summary: decodeRegisterSummary(openSummary()),
+      openForm: { cash: "500000", note: "pagi" },
+      addCashForm: { amount: "100000", note: "modal" },
+      addCashOpen: true,
+    });
+  });
+  afterEach(() => {
+    useOfflineStore.setState({ modeOn: false, waiting: 0, failed: 0 });
+    useChromeStore.setState({ status: "online" });
+  });
+
+  it.each([
+    ["open", confirmOpenRegister],
+    ["addCash", confirmAddCash],
+  ])("refuses %s offline and keeps what was typed", async (call, act) => {
+    useOfflineStore.setState({ modeOn: true });
+    useChromeStore.setState({ status: "offline" });
+    await act();
+    expect(calls[call]).toHaveLength(0);
+    expect(toast()).toBe(OFFLINE);
+    expect(useRegister.getState()).toMatchObject({
+      openForm: { cash: "500000", note: "pagi" },
+      addCashForm: { amount: "100000", note: "modal" },
+    });
+  });
+
+  it.each([
+    ["sales waiting, online", 2, 0, "online", unsent(2)],
+    ["a refused sale, online", 0, 1, "online", unsent(1)],
+    ["nothing unsent, offline", 0, 0, "offline", OFFLINE],
+  ])("refuses to close with %s", async (_case, waiting, failed, status, shown) => {
+    useOfflineStore.setState({ modeOn: true, waiting, failed });
+    useChromeStore.setState({ status: status as "online" | "offline" });
+    summaries = [openSummary()];
+    await startCloseRegister();
+    expect(calls.summary).toHaveLength(0);
+    expect(useRegister.getState().closeOpen).toBe(false);
+    useRegister.setState({
+      closeOpen: true,
+      closeForm: { cash: "1", transfer: "0", card: "0", note: "" },
+    });
+    await confirmCloseRegister();
+    expect(calls.close).toHaveLength(0);
+    expect(toast()).toBe(shown);
+    expect(useRegister.getState().closeForm.cash).toBe("1");
+  });
+
+  it("with the mode off and a sale still unsent, closing is refused all the same", async () => {
+    useOfflineStore.setState({ modeOn: false, waiting: 1, failed: 0 });
+    await startCloseRegister();
+    expect(toast()).toBe(unsent(1));
   });
 });

@@ -41,6 +41,7 @@ import {
   type CloseForm,
 } from "./registerModel";
 import * as T from "./texts";
+import { offlineRefusal, unsentRefusal } from "../core/status/offline";
 import { failureText, refusal } from "../core/api/failure";
 
 export interface RegisterState {
@@ -157,6 +158,17 @@ async function summaryOrNull(session: Session): Promise<RegisterSummary | null> 
   }
 }
 
+/** Shows a refusal, if any; true when there was one. */
+function refused(text: string | null): boolean {
+  if (text !== null) showToast(text);
+  return text !== null;
+}
+
+/** Sales sold offline must reach the shop before the shift ends; offline the shop cannot close it. */
+function closeRefusal(): string | null {
+  return unsentRefusal() ?? offlineRefusal();
+}
+
 export function setOpenField(field: "cash" | "note", value: string): void {
   set({ openForm: { ...get().openForm, [field]: value } });
 }
@@ -164,6 +176,7 @@ export function setOpenField(field: "cash" | "note", value: string): void {
 export async function confirmOpenRegister(): Promise<void> {
   const session = currentSession();
   if (get().busy || !session) return;
+  if (refused(offlineRefusal())) return;
   const { cash, note } = get().openForm;
   const amount = digitsAmount(cash);
   set({ busy: true });
@@ -306,6 +319,7 @@ export async function confirmAddCash(): Promise<void> {
     showToast(T.ADD_CASH_ZERO);
     return;
   }
+  if (refused(offlineRefusal())) return;
   const note = get().addCashForm.note.trim();
   set({ busy: true });
   try {
@@ -330,6 +344,7 @@ export async function confirmAddCash(): Promise<void> {
 export async function startCloseRegister(): Promise<void> {
   const session = currentSession();
   if (get().busy || !session) return;
+  if (refused(closeRefusal())) return;
   set({ busy: true });
   try {
     let summary: RegisterSummary;
@@ -366,6 +381,7 @@ export async function confirmCloseRegister(): Promise<void> {
   const session = currentSession();
   const before = get().summary;
   if (get().busy || !session || !before) return;
+  if (refused(closeRefusal())) return;
   const counted = countedFrom(get().closeForm);
   set({ busy: true });
   try {

@@ -26,6 +26,7 @@ import {
   type ExpenseForm,
 } from "./expenseModel";
 import * as T from "./texts";
+import { offlineRefusal } from "../../core/status/offline";
 import { failureText, refusal } from "../../core/api/failure";
 
 export interface ExpenseFilterState {
@@ -135,6 +136,11 @@ export async function saveExpense(): Promise<void> {
   const entry = expenseEntry(get().form);
   if (!entry) {
     showToast(T.REQUIRED);
+    return;
+  }
+  const offline = offlineRefusal();
+  if (offline) {
+    showToast(offline);
     return;
   }
   set({ saving: true });

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { ExpenseEntry } from "../../core/api";
 import { useChromeStore } from "../../core/state/chrome";
+import { useOfflineStore } from "../../core/status/offline";
 import { useConfigStore } from "../../core/state/config";
 import { decodeRegisterSummary } from "../../core/records/register";
 import { useSessionStore } from "../../core/state/session";
@@ -196,6 +197,21 @@ describe("saving an expense", () => {
     await saveExpense();
     expect(sent).toHaveLength(0);
     expect(toast()).toBe("Kategori, gudang, dan nominal pengeluaran wajib diisi.");
+  });
+
+  it("is refused while selling offline, keeping the form as typed", async () => {
+    useOfflineStore.setState({ modeOn: true });
+    useChromeStore.setState({ status: "offline" });
+    try {
+      setExpenseField("amount", "25000");
+      await saveExpense();
+      expect(sent).toHaveLength(0);
+      expect(toast()).toBe("Tidak tersedia saat offline.");
+      expect(useExpenses.getState()).toMatchObject({ formOpen: true, form: { amount: "25000" } });
+    } finally {
+      useOfflineStore.setState({ modeOn: false });
+      useChromeStore.setState({ status: "online" });
+    }
   });
 
   it("sends a retry after a lost answer with the same key, a changed form with a new one", async () => {

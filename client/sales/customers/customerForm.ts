@@ -18,6 +18,7 @@ import {
   CUSTOMER_REQUIRED,
 } from "./texts";
 import { answerText } from "../../core/api/failure";
+import { offlineRefusal } from "../../core/status/offline";
 import { failureText } from "../../core/api/failure";
 
 /** The form's fields in the order they are shown and sent, all text. */
@@ -147,6 +148,11 @@ export async function saveCustomerForm(deps: CustomerFormDeps = customerFormDeps
   }
   const session = currentSession();
   if (!session) return;
+  const offline = offlineRefusal();
+  if (offline) {
+    useCustomerForm.setState({ error: offline });
+    return;
+  }
   const fields = state.fields;
   const record: Record<string, string> = {};
   for (const field of FORM_FIELDS) record[field] = fields[field];

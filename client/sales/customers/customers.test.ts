@@ -2,7 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { PosConfig } from "../../core/api";
 import type { Answer } from "../../core/api/envelope";
 import { decodeCustomerFormConfig } from "../../core/records/customer";
+import { useChromeStore } from "../../core/state/chrome";
 import { useSessionStore } from "../../core/state/session";
+import { useOfflineStore } from "../../core/status/offline";
 import { useWorkStore } from "../../core/state/work";
 import {
   createdCustomer,
@@ -180,6 +182,31 @@ describe("the new-customer form", () => {
     await saveCustomerForm(accept);
     expect(useCustomerForm.getState()).toMatchObject({ open: false, fields: emptyFields() });
     expect(useWorkStore.getState().customer).toMatchObject({ id: 12, company: "Toko Maju" });
+  });
+
+  it("is refused while selling offline, the form kept as typed", async () => {
+    useOfflineStore.setState({ modeOn: true });
+    useChromeStore.setState({ status: "offline" });
+    useCustomerForm.setState({ open: true, fields: complete, error: "" });
+    const created: unknown[] = [];
+    try {
+      await saveCustomerForm({
+        getCustomerFormConfig: () => Promise.resolve({}),
+        createCustomer: (...args: unknown[]) => {
+          created.push(args);
+          return Promise.resolve({ success: true, id: 1 });
+        },
+      });
+      expect(created).toHaveLength(0);
+      expect(useCustomerForm.getState()).toMatchObject({
+        open: true,
+        fields: complete,
+        error: "Tidak tersedia saat offline.",
+      });
+    } finally {
+      useOfflineStore.setState({ modeOn: false });
+      useChromeStore.setState({ status: "online" });
+    }
   });
 });
 

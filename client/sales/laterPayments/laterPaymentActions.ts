@@ -47,6 +47,7 @@ import {
   SAVED,
   TWO_SALES_REQUIRED,
 } from "./texts";
+import { offlineRefusal } from "../../core/status/offline";
 import { failureText, refusalText } from "../../core/api/failure";
 
 export const laterPaymentDeps = {
@@ -294,7 +295,7 @@ export async function saveSalePayment(): Promise<void> {
   const state = useLaterPayment.getState();
   const session = currentSession();
   if (!session || !state.open || state.loading || state.saving) return;
-  const problem = validationProblem();
+  const problem = offlineRefusal() ?? validationProblem();
   if (problem) {
     showToast(problem);
     return;

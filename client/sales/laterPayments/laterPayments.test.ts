@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { SalePaymentSubmission } from "../../core/api/history";
 import type { BankMutationCheck } from "../../core/api/bankMutations";
 import { useChromeStore } from "../../core/state/chrome";
+import { useOfflineStore } from "../../core/status/offline";
 import { useSessionStore } from "../../core/state/session";
 import { allocate } from "./allocation";
 import {
@@ -282,6 +283,21 @@ describe("bank-mutation reservation", () => {
 });
 
 describe("saving", () => {
+  it("is refused while selling offline, keeping the form as typed", async () => {
+    useOfflineStore.setState({ modeOn: true });
+    useChromeStore.setState({ status: "offline" });
+    try {
+      setAmountText("90000");
+      await saveSalePayment();
+      expect(payments).toHaveLength(0);
+      expect(toast()).toBe("Tidak tersedia saat offline.");
+      expect(state()).toMatchObject({ open: true, amountText: "90000" });
+    } finally {
+      useOfflineStore.setState({ modeOn: false });
+      useChromeStore.setState({ status: "online" });
+    }
+  });
+
   it("keeps the key for a retry of the same payment and makes a new one when it changes", async () => {
     paymentAnswer = () => Promise.reject(new Error("Koneksi API gagal: timeout"));
     await saveSalePayment();

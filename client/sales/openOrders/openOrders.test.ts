@@ -3,6 +3,7 @@ import type { HoldSubmission } from "../../core/api";
 import { runSessionResets } from "../../core/frame/sessionReset";
 import { decodeOpenOrderItems, decodeOpenOrderRows } from "../../core/records/openOrder";
 import { useChromeStore } from "../../core/state/chrome";
+import { useOfflineStore } from "../../core/status/offline";
 import { useConfigStore } from "../../core/state/config";
 import { useSessionStore } from "../../core/state/session";
 import { useWorkStore } from "../../core/state/work";
@@ -72,6 +73,22 @@ describe("hold", () => {
     await holdCart();
     expect(holds).toHaveLength(0);
     expect(toast()).toBe("Customer, gudang, biller, dan cart harus tersedia.");
+  });
+
+  it("is refused while selling offline, keeping the cart and notes", async () => {
+    useOfflineStore.setState({ modeOn: true });
+    useChromeStore.setState({ status: "offline" });
+    try {
+      useWorkStore.getState().setNote("Ambil sore");
+      await holdCart();
+      expect(holds).toHaveLength(0);
+      expect(toast()).toBe("Tidak tersedia saat offline.");
+      expect(useWorkStore.getState()).toMatchObject({ note: "Ambil sore", staffNote: "x" });
+      expect(useWorkStore.getState().cart).toHaveLength(1);
+    } finally {
+      useOfflineStore.setState({ modeOn: false });
+      useChromeStore.setState({ status: "online" });
+    }
   });
 
   it("uses the customer's name as the note, names warehouse and biller, and empties the cart", async () => {

@@ -32,6 +32,7 @@ import {
   loadedOpenOrderId,
   setLoadedOpenOrder,
 } from "../cart/model/openOrderLink";
+import { offlineRefusal } from "../../core/status/offline";
 import { failureText, refusalText } from "../../core/api/failure";
 
 export const HOLD_LAYER = "hold-confirm";
@@ -103,6 +104,11 @@ export async function holdCart(): Promise<void> {
   if (holdBlocked() || !session) return;
   if (!customer || warehouseId === "" || billerId === "" || work.cart.length === 0) {
     showToast("Customer, gudang, biller, dan cart harus tersedia.");
+    return;
+  }
+  const offline = offlineRefusal();
+  if (offline) {
+    showToast(offline);
     return;
   }
   useOpenOrders.setState({ saving: true });
