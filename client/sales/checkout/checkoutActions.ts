@@ -32,7 +32,12 @@ import {
 import { resetToDefaultCustomer } from "../customers/defaultCustomer";
 import { isValidPhone, normalizePhone } from "../customers/phone";
 import { printLocalReceipt, printSale, salePrinter } from "./printSale";
-import { requestUnanswered, sellingOffline, useOfflineStore } from "../../core/status/offline";
+import {
+  offlineCashier,
+  requestUnanswered,
+  sellingOffline,
+  useOfflineStore,
+} from "../../core/status/offline";
 import { classifySaleFailure } from "../offline/saleFailure";
 import { offlinePrintData, offlineSaleRefusal, queueOfflineSale } from "../offline/offlineCheckout";
 import {
@@ -193,7 +198,7 @@ async function sellOffline(session: Session, sale: SaleSubmission, form: SentFor
       sale,
       key: form.key,
       alreadySent,
-      cashier: useConfigStore.getState().userKey,
+      cashier: offlineCashier(),
     });
   } catch (failure) {
     toast(failureText(failure, OFFLINE_QUEUE_FAILED));

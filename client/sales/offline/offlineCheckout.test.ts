@@ -1,6 +1,8 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { newPaymentEntry } from "../../core/records/payment";
+import { useConfigStore } from "../../core/state/config";
+import { useSessionStore } from "../../core/state/session";
 import { useOfflineStore } from "../../core/status/offline";
 import { installFakeDesktop, type FakeDesktop } from "../../core/testing/fakeDesktop";
 import { serveSqlite } from "../../core/testing/sqliteFacility";
@@ -120,6 +122,8 @@ describe("queueOfflineSale", () => {
     offlineCheckoutDeps.deviceId = () => DEVICE;
     offlineCheckoutDeps.now = () => new Date(2026, 11, 15, 8, 5);
     useOfflineStore.setState({ waiting: 0, failed: 0 });
+    useSessionStore.setState({ session: { host: SHOP, token: "t" } });
+    useConfigStore.setState({ config: {}, userKey: "kasir" });
   });
   afterEach(() => {
     Object.assign(offlineCheckoutDeps, original);

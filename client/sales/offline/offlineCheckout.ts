@@ -4,8 +4,8 @@ import { formatLocalDateTime } from "../../core/format";
 import { isNominalKind } from "../../core/format/txnKind";
 import { isCashMethod, type PaymentEntry } from "../../core/records/payment";
 import { readNumber, readRecord, readText } from "../../core/records/read";
-import { useOfflineStore } from "../../core/status/offline";
 import { OFFLINE_UNAVAILABLE } from "../../core/texts";
+import { recountOfflineQueue } from "./offlineDelivery";
 import { SaleQueue, type QueuedSale } from "./saleQueue";
 
 // The checkout's side of selling through an outage: which sales may be taken,
@@ -15,6 +15,7 @@ export const offlineCheckoutDeps = {
   queue: new SaleQueue(),
   deviceId: getDeviceId,
   now: () => new Date(),
+  recount: recountOfflineQueue,
 };
 
 function totalOf(sale: SaleSubmission): number {
@@ -64,22 +65,9 @@ export async function queueOfflineSale(input: OfflineCheckout): Promise<QueuedSa
       alreadySent: input.alreadySent,
       soldAt: offlineCheckoutDeps.now(),
     }));
-  await recountOfflineSales(input.host);
+  // The pill shows it, and delivery starts as soon as the shop answers again.
+  await offlineCheckoutDeps.recount().catch(() => undefined);
   return queued;
-}
-
-/** The pill's counts from the queue; a count that cannot be read leaves them as they are. */
-export async function recountOfflineSales(host: string): Promise<void> {
-  const { queue } = offlineCheckoutDeps;
-  try {
-    const [waiting, failed] = await Promise.all([
-      queue.waitingCount(host),
-      queue.failedCount(host),
-    ]);
-    useOfflineStore.getState().setCounts(waiting, failed);
-  } catch {
-    // The sale is stored; the next recount corrects the pill.
-  }
 }
 
 export interface OfflineReceiptInput {

@@ -203,16 +203,6 @@ export class SaleQueue {
     return rows[0] ? decodeRow(rows[0]) : null;
   }
 
-  /** Refused sales ("Gagal") of the shop, kept until sent again. */
-  async failedCount(host: string): Promise<number> {
-    const db = await this.database();
-    const rows = await db.select(
-      "SELECT COUNT(*) AS n FROM pos_offline_sales WHERE scope = $1 AND state = 'refused'",
-      [hostKey(host)],
-    );
-    return readNumber(rows[0]?.n);
-  }
-
   async get(id: number): Promise<QueuedSale | null> {
     const db = await this.database();
     const rows = await db.select(`SELECT ${COLUMNS} FROM pos_offline_sales WHERE id = $1`, [id]);
