@@ -43,6 +43,9 @@ import {
 import * as T from "./texts";
 import { offlineRefusal, unsentRefusal } from "../core/status/offline";
 import { failureText, refusal } from "../core/api/failure";
+import { isUnanswered } from "../core/api/transport";
+import { useOfflineStore } from "../core/status/offline";
+import { recallForStart, rememberForSessionUser } from "../core/store/startCache";
 
 export interface RegisterState {
   summary: RegisterSummary | null;
@@ -109,6 +112,8 @@ export const registerDeps = {
   printer: () => salePrinter(),
   paper: () => usePrinterState.getState().paper,
   openPanel: () => openPanel("register"),
+  rememberForSessionUser,
+  recallForStart,
 };
 
 // Kept while the form is unchanged, so a retry after a lost answer books once.
@@ -132,11 +137,24 @@ export async function checkOpenRegister(): Promise<void> {
   if (!session) return;
   const mine = ++checkCounter;
   try {
-    const summary = await readSummary(session);
+    const answer = await registerDeps.getRegisterSummary(session);
+    const summary = decodeRegisterSummary(answer);
     if (mine !== checkCounter || !stillCurrent(session)) return;
     set({ summary, required: !isOpen(summary) });
+    registerDeps.rememberForSessionUser(session, "register", answer).catch(() => undefined);
   } catch (failure) {
     if (mine !== checkCounter || !stillCurrent(session)) return;
+    // Selling offline, a start without the shop's server keeps the last known register.
+    const cached =
+      isUnanswered(failure) && useOfflineStore.getState().modeOn
+        ? await registerDeps.recallForStart(session, "register")
+        : null;
+    if (mine !== checkCounter || !stillCurrent(session)) return;
+    if (cached) {
+      const summary = decodeRegisterSummary(cached);
+      set({ summary, required: !isOpen(summary) });
+      return;
+    }
     // The screen stays usable; the backend refuses sales without a register anyway.
     showToast(failureText(failure, T.CHECK_FAILED, { hostText: false }));
   }

@@ -7,13 +7,33 @@ import { useWorkStore } from "../state/work";
 import { loadPreferences, savePreferences } from "../store/localStore";
 import { CONFIG_LOAD_FAILED } from "../texts";
 import { failureText } from "../api/failure";
+import { isUnanswered } from "../api/transport";
+import { useOfflineStore } from "../status/offline";
+import { recallForStart, rememberForStart } from "../store/startCache";
+import type { PaymentMethodOption, PosConfig } from "../api";
 
 export const configLoadDeps = {
   getPosConfig,
   getPaymentMethods,
   loadPreferences,
   savePreferences,
+  rememberForStart,
+  recallForStart,
 };
+
+/** The configuration and payment methods of this sign-in's last good load, or null. */
+async function cachedConfiguration(
+  session: Session,
+  deps: typeof configLoadDeps,
+): Promise<{ config: PosConfig; methods: PaymentMethodOption[] } | null> {
+  const config = await deps.recallForStart(session, "config");
+  if (!config || typeof config !== "object" || Array.isArray(config)) return null;
+  const methods = await deps.recallForStart(session, "payment-methods");
+  return {
+    config: config as PosConfig,
+    methods: Array.isArray(methods) ? (methods as PaymentMethodOption[]) : [],
+  };
+}
 
 /** Loads the shop's configuration for the session change `change`; a newer change stops it. */
 export async function loadConfiguration(
@@ -26,14 +46,23 @@ export async function loadConfiguration(
   const config = useConfigStore;
   config.setState({ config: null, warehouseId: "", billerId: "", loading: true });
 
-  let loaded;
+  let loaded: PosConfig;
+  // Selling offline, a start without the shop's server works from the last good load.
+  let cached: Awaited<ReturnType<typeof cachedConfiguration>> = null;
   try {
     loaded = await deps.getPosConfig(session);
   } catch (failure) {
     if (!current()) return;
-    showToast(failureText(failure, CONFIG_LOAD_FAILED, { hostText: false }));
-    config.setState({ loading: false });
-    return;
+    if (isUnanswered(failure) && useOfflineStore.getState().modeOn) {
+      cached = await cachedConfiguration(session, deps);
+      if (!current()) return;
+    }
+    if (!cached) {
+      showToast(failureText(failure, CONFIG_LOAD_FAILED, { hostText: false }));
+      config.setState({ loading: false });
+      return;
+    }
+    loaded = cached.config;
   }
   if (!current()) return;
 
@@ -51,10 +80,18 @@ export async function loadConfiguration(
     if (customer) work.setCustomer(customer);
   }
 
+  if (cached) {
+    if (cached.methods.length > 0) config.setState({ paymentMethods: cached.methods });
+    config.setState({ loading: false });
+    return;
+  }
+  deps.rememberForStart(session, userKey, "config", loaded).catch(() => undefined);
   deps
     .getPaymentMethods(session)
     .then((methods) => {
-      if (current() && methods.length > 0) config.setState({ paymentMethods: methods });
+      if (!current() || methods.length === 0) return;
+      config.setState({ paymentMethods: methods });
+      deps.rememberForStart(session, userKey, "payment-methods", methods).catch(() => undefined);
     })
     .catch(() => undefined);
   config.setState({ loading: false });

@@ -31,6 +31,8 @@ function configDeps(answer: Promise<PosConfig>) {
     getPaymentMethods: vi.fn(async () => [{ value: "QRIS", label: "QRIS" }]),
     loadPreferences: vi.fn(async () => ({ warehouseId: "", billerId: "" })),
     savePreferences: vi.fn(async () => {}),
+    rememberForStart: vi.fn(async () => {}),
+    recallForStart: vi.fn(async () => null),
   };
 }
 
