@@ -3,12 +3,15 @@
 // search, then detail, last prices and stock together). Reported as
 // (scan-to-line − 100 ms debounce) / requests alone, idle and while product
 // thumbnails are being fetched six at a time; and for a scanner with an Enter
-// suffix, where no debounce stands between the scan and its line.
+// suffix, where no debounce stands between the scan and its line. Then the
+// same scans while selling offline: the mode on, the catalogue cached, the
+// server gone, every line found and built from the local cache.
 // Run inside tests/support/with-session.sh --display (see bench/README.md).
-import { sleep } from "../../tests/e2e/harness.mjs";
-import { startBackend } from "../../tests/e2e/frame-support.mjs";
+import { reloadPage, sleep } from "../../tests/e2e/harness.mjs";
+import { CashierScreen, startBackend } from "../../tests/e2e/frame-support.mjs";
 import { startSignedIn } from "../../tests/e2e/fresh-sign-in.mjs";
 import { CartPage, demoBarcode } from "../../tests/e2e/cart-support.mjs";
+import { Key } from "selenium-webdriver";
 
 const runs = Number(process.env.RUNS ?? 15);
 const DEBOUNCE_MS = 100;
@@ -87,6 +90,45 @@ const START_THUMBNAILS = `
       done(files.length);
     }, (error) => done('ERR ' + error));`;
 
+/** Scans one code and waits for its new cart row: the time from the last key, and the app's marks. */
+async function scanToLine(driver, cart, code, label, enterSuffix) {
+  await driver.executeScript("performance.clearMarks();");
+  await cart.focusSearch();
+  const before = await driver.executeScript("return window.__scanBench.rows;");
+  if (enterSuffix) await cart.scanCodes([`${code}\n`]);
+  else await cart.scan(code);
+  let probe = null;
+  const timing = await driver
+    .wait(async () => {
+      probe = await driver.executeScript("return window.__scanBench;");
+      return probe.rows > before && probe.lineAt > probe.lastKey ? probe : null;
+    }, 10000)
+    .catch(async () => {
+      const toast = await driver.executeScript(
+        "return document.querySelector('[data-testid=\"toast\"]')?.textContent ?? '';",
+      );
+      throw new Error(`no line for ${code}: ${JSON.stringify(probe)} ${toast}`);
+    });
+  if (process.env.DEBUG_MARKS)
+    console.log(
+      label,
+      JSON.stringify(
+        await driver.executeScript(
+          "return performance.getEntriesByType('mark').map((m) => [m.name, Math.round(m.startTime - window.__scanBench.lastKey)]);",
+        ),
+      ),
+    );
+  const marks = await driver.executeScript(
+    "return Object.fromEntries(performance.getEntriesByType('mark').map((m) => [m.name, m.startTime]));",
+  );
+  return {
+    took: timing.lineAt - timing.lastKey,
+    lastKey: timing.lastKey,
+    lineAt: timing.lineAt,
+    marks,
+  };
+}
+
 async function measure(app, cart, backend, token, firstProduct, label, enterSuffix = false) {
   const { driver } = app;
   const scans = [];
@@ -95,36 +137,8 @@ async function measure(app, cart, backend, token, firstProduct, label, enterSuff
   for (let run = 0; run < runs; run += 1) {
     const id = firstProduct + run;
     const code = demoBarcode("8991", id);
-    await driver.executeScript("performance.clearMarks();");
-    await cart.focusSearch();
-    const before = await driver.executeScript("return window.__scanBench.rows;");
-    if (enterSuffix) await cart.scanCodes([`${code}\n`]);
-    else await cart.scan(code);
-    let probe = null;
-    const timing = await driver
-      .wait(async () => {
-        probe = await driver.executeScript("return window.__scanBench;");
-        return probe.rows > before && probe.lineAt > probe.lastKey ? probe : null;
-      }, 10000)
-      .catch(async () => {
-        const toast = await driver.executeScript(
-          "return document.querySelector('[data-testid=\"toast\"]')?.textContent ?? '';",
-        );
-        throw new Error(`no line for ${code}: ${JSON.stringify(probe)} ${toast}`);
-      });
-    scans.push(timing.lineAt - timing.lastKey);
-    if (process.env.DEBUG_MARKS)
-      console.log(
-        label,
-        JSON.stringify(
-          await driver.executeScript(
-            "return performance.getEntriesByType('mark').map((m) => [m.name, Math.round(m.startTime - window.__scanBench.lastKey)]);",
-          ),
-        ),
-      );
-    const marks = await driver.executeScript(
-      "return Object.fromEntries(performance.getEntriesByType('mark').map((m) => [m.name, m.startTime]));",
-    );
+    const { took, marks, ...timing } = await scanToLine(driver, cart, code, label, enterSuffix);
+    scans.push(took);
     phases.sent.push(marks["ruvel-search-sent"] - timing.lastKey);
     phases.search.push(marks["ruvel-search-arrived"] - marks["ruvel-search-sent"]);
     phases.held.push(marks["ruvel-search-answered"] - timing.lastKey);
@@ -133,9 +147,9 @@ async function measure(app, cart, backend, token, firstProduct, label, enterSuff
     );
     phases.shown.push(timing.lineAt - marks["ruvel-line-added"]);
     await sleep(150);
-    const took = await driver.executeAsyncScript(REQUESTS_ALONE, backend.url, token, code, id);
-    if (typeof took !== "number") throw new Error(String(took));
-    alone.push(took);
+    const requests = await driver.executeAsyncScript(REQUESTS_ALONE, backend.url, token, code, id);
+    if (typeof requests !== "number") throw new Error(String(requests));
+    alone.push(requests);
     await sleep(150);
   }
   const scan = median(scans);
@@ -155,6 +169,66 @@ async function measure(app, cart, backend, token, firstProduct, label, enterSuff
       `${median(phases.product).toFixed(1)} ms, line added to shown ${median(phases.shown).toFixed(1)} ms`,
   );
   return ratio;
+}
+
+/**
+ * Scans while selling offline, from an empty cart as the first online run: no
+ * request leaves, so the figure stands alone.
+ */
+async function measureOffline(app, cart, firstProduct, label, enterSuffix = false) {
+  const { driver } = app;
+  await cart.focusSearch();
+  await cart.pressCtrl(Key.DELETE);
+  await cart.waitForDialog("clear-cart-dialog");
+  await cart.press(Key.ENTER);
+  await cart.waitForRows((found) => found.length === 0, "an empty cart");
+  await driver.executeScript(INSTALL_PROBES);
+  const scans = [];
+  const phases = { held: [], shown: [] };
+  for (let run = 0; run < runs; run += 1) {
+    const code = demoBarcode("8991", firstProduct + run);
+    const { took, marks, ...timing } = await scanToLine(driver, cart, code, label, enterSuffix);
+    scans.push(took);
+    phases.held.push(marks["ruvel-search-answered"] - timing.lastKey);
+    phases.shown.push(timing.lineAt - marks["ruvel-line-added"]);
+    await sleep(150);
+  }
+  const scan = median(scans);
+  const waited = enterSuffix ? 0 : DEBOUNCE_MS;
+  console.log(
+    `${label}: scan-to-line ${scan.toFixed(1)} ms; scan-to-line − ${waited} ms debounce = ` +
+      `${(scan - waited).toFixed(1)} ms (goal ≤ 30 ms; median of ${runs})`,
+  );
+  console.log(
+    `  in the app: found in the cache at ${median(phases.held).toFixed(1)} ms, ` +
+      `line added to shown ${median(phases.shown).toFixed(1)} ms`,
+  );
+}
+
+/**
+ * The offline mode on and the page loaded again, so the catalogue is read and
+ * cached from the server; then the server stops and the till knows it.
+ */
+async function goOffline(app, backend) {
+  const { driver } = app;
+  await reloadPage(driver, "localStorage.setItem('ruvel-offline-mode', '1')");
+  const screen = await new CashierScreen(driver).waitUntilShown(60000);
+  await driver.wait(
+    () =>
+      driver.executeScript(
+        `return document.querySelectorAll('.catalog-card').length > 0 &&
+           !document.querySelector('.catalog-refreshing') &&
+           document.querySelector('input[name="customer-search"]').value !== '';`,
+      ),
+    60000,
+  );
+  await backend.stop();
+  await driver.executeScript("window.dispatchEvent(new Event('offline'));");
+  await driver.wait(
+    async () => (await screen.status().catch(() => "")).startsWith("Offline"),
+    20000,
+  );
+  await driver.executeScript(INSTALL_PROBES);
 }
 
 const backend = await startBackend();
@@ -188,6 +262,16 @@ try {
     "window.__thumbLoad.on = false; return window.__thumbLoad.fetched;",
   );
   console.log(`thumbnails fetched during the second run: ${fetched}`);
+
+  await goOffline(app, backend);
+  await measureOffline(app, cart, 2 + 4 * runs, "offline, from the local cache");
+  await measureOffline(
+    app,
+    cart,
+    2 + 5 * runs,
+    "offline, from the local cache, Enter suffix",
+    true,
+  );
 } finally {
   await app.stop();
   await backend.stop();
