@@ -171,6 +171,11 @@ describe("delivering the queue", () => {
     answers.push(() => ({ success: false, message: "Stok tidak cukup" }));
     await start();
     await vi.waitFor(() => expect(counts()).toEqual({ waiting: 0, failed: 1 }));
+    await vi.waitFor(() =>
+      expect(useChromeStore.getState().toast.message).toBe(
+        "1 penjualan offline ditolak server · lihat Antrian Offline.",
+      ),
+    );
     expect(queueRows(useOfflineQueueList.getState().sales)).toEqual([
       expect.objectContaining({
         provisionalNumber: "OFF-3f2a-1",

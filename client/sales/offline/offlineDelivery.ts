@@ -1,12 +1,13 @@
 import { create } from "zustand";
 import { refreshAccessToken, type Session } from "../../core/api";
-import { useChromeStore } from "../../core/state/chrome";
+import { showToast, useChromeStore } from "../../core/state/chrome";
 import { useConfigStore } from "../../core/state/config";
 import { currentSession, stillCurrent } from "../../core/state/currentSession";
 import { useSessionStore } from "../../core/state/session";
 import { offlineCashier, useOfflineStore } from "../../core/status/offline";
 import { deliveryRunner, retryDelay, salePoster, type DeliveryDeps } from "./delivery";
 import { SaleQueue, type QueuedSale } from "./saleQueue";
+import { offlineSalesRefused } from "./texts";
 
 /** The signed-in cashier's sales of this shop not yet stored, for "Antrian Offline". */
 export const useOfflineQueueList = create<{ sales: QueuedSale[] }>()(() => ({ sales: [] }));
@@ -109,8 +110,12 @@ export function startOfflineDelivery(): () => void {
     again = false;
     void run()
       .catch(() => null)
-      .then(async () => {
+      .then(async (outcome) => {
         running = false;
+        // A refused sale is kept, not dropped: the cashier is told where to find it.
+        if (outcome && outcome.refused > 0 && !stopped) {
+          showToast(offlineSalesRefused(outcome.refused));
+        }
         await recountOfflineQueue();
         if (again) deliverWhenOnline();
       });

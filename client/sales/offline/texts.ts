@@ -28,3 +28,7 @@ export const OFFLINE_MODE_HINT =
 export const OFFLINE_QUEUED_STATE = "Menunggu";
 export const OFFLINE_SENDING_STATE = "Mengirim…";
 export const OFFLINE_QUEUE_EMPTY = "Tidak ada penjualan offline yang menunggu.";
+/** After a delivery in which the shop refused sales: they wait in "Antrian Offline". */
+export function offlineSalesRefused(count: number): string {
+  return `${count} penjualan offline ditolak server · lihat Antrian Offline.`;
+}
