@@ -3,6 +3,7 @@ import { isDesktopHost } from "../bridge";
 import type { SqlDatabase } from "../shell/sql";
 import { stillCurrent } from "../state/currentSession";
 import { useConfigStore } from "../state/config";
+import { useSessionStore } from "../state/session";
 import { openWithTables } from "./database";
 import { hostKey } from "./scopes";
 
@@ -99,9 +100,11 @@ export function configuredUserKey(session: Session): Promise<string | null> {
       return true;
     };
     if (settled()) return;
-    const stop = useConfigStore.subscribe(() => {
-      if (settled()) stop();
-    });
+    // A sign-out changes no configuration: the session store is heard as well.
+    const stops = [useConfigStore.subscribe(follow), useSessionStore.subscribe(follow)];
+    function follow() {
+      if (settled()) for (const stop of stops) stop();
+    }
   });
 }
 
