@@ -93,11 +93,19 @@ try {
   await page.cashier.recheckConnection();
   let first = 0;
   let now = before;
+  // The longest wait for the next stored sale: a delivery that stops and waits shows here.
+  let longest = { ms: 0, after: 0 };
+  let previous = started;
   while (now < before + SALES) {
     if (Date.now() - started > 600000) throw new Error(`${now - before} of ${SALES} delivered`);
     await sleep(25);
-    now = await stored();
-    if (!first && now > before) first = Date.now();
+    const count = await stored();
+    if (count === now) continue;
+    const at = Date.now();
+    if (!first) first = at;
+    if (at - previous > longest.ms) longest = { ms: at - previous, after: now - before };
+    previous = at;
+    now = count;
   }
   const last = Date.now();
   await waitForPill(page.cashier, (text) => !text.includes("antre"), 'no "antre"', 30000);
@@ -111,6 +119,13 @@ try {
     )
   ).body.requests.filter((post) => post.status === 200);
   const forms = [...new Map(posts.map((post) => [post.headers["Idempotency-Key"], post])).values()];
+  const sent = (
+    await call(
+      shop.url,
+      "GET",
+      `/__test/requests?path=${SALES_PATH}&method=POST&since=${since}&limit=1000`,
+    )
+  ).body.requests;
   const login = await call(shop.url, "POST", "/go-api/auth/login", {
     headers: {
       "Content-Type": "application/x-www-form-urlencoded",
@@ -162,6 +177,10 @@ try {
     `  through the app: ${deliveryMs} ms from the server's return to the last stored ` +
       `(${rate(SALES, deliveryMs)} sales/s); first stored after ${first - started} ms, ` +
       `then ${rate(SALES - 1, last - first)} sales/s`,
+  );
+  console.log(
+    `  longest wait for the next stored sale: ${longest.ms} ms, after ${longest.after}; ` +
+      `${sent.length} posts for ${SALES} sales`,
   );
   console.log(
     `  floor, straight to the backend (keep-alive): ${directMs} ms (${rate(SALES, directMs)} sales/s)`,

@@ -365,7 +365,7 @@ describe(
           queued,
           since,
           storedBefore,
-          BACK_ONLINE_MS + CUTS.length * BACK_ONLINE_MS,
+          CUTS.length * BACK_ONLINE_MS,
         );
 
         const { body } = await backendCall(app, shop, "GET", "/__test/faults");
