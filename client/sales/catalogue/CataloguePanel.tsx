@@ -20,6 +20,8 @@ import { addProductToCart } from "../search/pick/addProduct";
 import { productSearchField } from "../search/state/focus";
 import {
   cardLetter,
+  catalogField,
+  catalogRow,
   countColumns,
   moveInGrid,
   type CatalogEntry,
@@ -46,7 +48,7 @@ export const ROW_HEIGHT = 190;
 const OVERSCAN_ROWS = 2;
 
 function pick(entry: CatalogEntry | undefined) {
-  const row = entry && decodeProductRow(entry.row);
+  const row = entry && decodeProductRow(catalogRow(entry));
   if (row) void addProductToCart(row, "catalog");
 }
 
@@ -61,8 +63,8 @@ function Card({
   selected: boolean;
   host: string;
 }) {
-  const row = entry.row;
-  // Only the cards on screen are read as products; the list keeps the rows as cached.
+  // Only the cards on screen are built as rows and read as products; the list keeps them packed.
+  const row = useMemo(() => catalogRow(entry), [entry]);
   const product = useMemo(() => decodeProductRow(row), [row]);
   const name = productDisplayName(row);
   const featured = Number(row.featured) === 1;
@@ -166,7 +168,8 @@ export function CataloguePanel() {
   const keys = useMemo(() => {
     const seen = new Map<string, number>();
     return visible.map((entry) => {
-      const key = `${String(entry.row.id)}-${String(entry.row.product_unit_code ?? "")}`;
+      const id = String(catalogField(entry, "id"));
+      const key = `${id}-${String(catalogField(entry, "product_unit_code") ?? "")}`;
       const count = seen.get(key) ?? 0;
       seen.set(key, count + 1);
       return count === 0 ? key : `${key}-${count}`;
@@ -178,7 +181,12 @@ export function CataloguePanel() {
     if (!host || visible.length === 0) return;
     void thumbnails.want(
       host,
-      visible.map((entry) => thumbnailUrl(entry.row, host)),
+      visible.map((entry) =>
+        thumbnailUrl(
+          { image_url: catalogField(entry, "image_url"), image: catalogField(entry, "image") },
+          host,
+        ),
+      ),
     );
   }, [host, visible]);
 

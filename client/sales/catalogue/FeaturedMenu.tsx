@@ -3,6 +3,7 @@ import { closeLayer } from "../../core/ui/dialogs/focus";
 import { pushLayer } from "../../core/ui/dialogs/stack";
 import { CATALOG_SEARCH_SELECTOR } from "../search/state/focus";
 import { OutsideWorkArea } from "../../core/ui/OutsideWorkArea";
+import { catalogField } from "./catalogueModel";
 import { closeMenu, toggleFeatured, useCatalogue } from "./catalogueState";
 import { FEATURE_ADD, FEATURE_STOP } from "./texts";
 
@@ -40,7 +41,7 @@ export function FeaturedMenu() {
   }, [menu]);
 
   if (!menu) return null;
-  const featured = Number(menu.entry.row.featured) === 1;
+  const featured = Number(catalogField(menu.entry, "featured")) === 1;
   // Outside the work area, which is inert while a layer is open.
   return (
     <OutsideWorkArea>

@@ -1,7 +1,13 @@
 // Finding products in the local catalogue cache while the shop's server cannot
 // be reached: what the backend's search would answer, from the cached rows and
 // whatever product detail is cached beside them.
-import { catalogRow, catalogText, type CatalogEntry } from "./catalogueModel";
+import {
+  catalogField,
+  catalogFieldIs,
+  catalogRow,
+  catalogText,
+  type CatalogEntry,
+} from "./catalogueModel";
 
 type Row = Record<string, unknown>;
 
@@ -78,12 +84,17 @@ export function findCachedProducts(
     }
   };
 
+  // Rows are packed: a row is built only when one of its codes or units could match.
   const inCatalogue = new Set<string>();
   for (const entry of entries) {
-    const row = catalogRow(entry);
-    const id = textOf(row.id);
+    const id = textOf(catalogField(entry, "id"));
     inCatalogue.add(id);
-    matchCodes(row, details.get(id));
+    const detail = details.get(id);
+    const units = detail?.available_units ?? catalogField(entry, "available_units");
+    const known =
+      ROW_CODES.some((member) => catalogFieldIs(entry, member, term, textOf)) ||
+      (Array.isArray(units) && units.length > 0);
+    if (known) matchCodes(catalogRow(entry), detail);
   }
   // A product picked before, whose warehouse list is not cached.
   const detailOnly = [...details].filter(([id]) => !inCatalogue.has(id));
@@ -112,8 +123,7 @@ export function findCachedProducts(
 export function cachedRowOf(entries: readonly CatalogEntry[], id: unknown): Row | undefined {
   const wanted = textOf(id);
   for (const entry of entries) {
-    const row = catalogRow(entry);
-    if (textOf(row.id) === wanted) return row;
+    if (textOf(catalogField(entry, "id")) === wanted) return catalogRow(entry);
   }
   return undefined;
 }

@@ -1,7 +1,7 @@
 // Filtering a large list without holding the page: the matches for the first
 // screen are found at once, the rest in short slices between frames. A query
 // that extends the last finished one only searches that one's matches.
-import type { CatalogEntry } from "./catalogueModel";
+import { entryMatches, type CatalogEntry } from "./catalogueModel";
 
 /** Time for the slice that runs inside the keystroke, and for each later one. */
 const FIRST_SLICE_MS = 4;
@@ -86,13 +86,13 @@ export class IncrementalFilter {
       (++checked & 255) === 0 && (this.host.now() >= until || matches.length >= enough);
     while (run.baseAt < base.length) {
       const entry = base[run.baseAt++];
-      if (entry.search.includes(q)) matches.push(entry);
+      if (entryMatches(entry, q)) matches.push(entry);
       if (out()) break;
     }
     if (run.baseAt >= base.length) {
       while (run.tailAt < all.length) {
         const entry = all[run.tailAt++];
-        if (entry.search.includes(q)) matches.push(entry);
+        if (entryMatches(entry, q)) matches.push(entry);
         if (out()) break;
       }
     }

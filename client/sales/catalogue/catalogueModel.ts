@@ -1,15 +1,33 @@
-// The catalogue list: ranked and ordered once per load, filtered per keystroke
-// on lower-cased text kept with each row.
+// The catalogue list: ranked and ordered once per load, packed in blocks of
+// rows (see rowBlock.ts), filtered per keystroke on the lower-cased text kept
+// in each block.
+import { RowBlock } from "./rowBlock";
 
-/** One catalogue row as the panel keeps it: the backend's record and what sorting and filtering read. */
-export interface CatalogEntry {
-  /** The row exactly as the backend listed it (and as it is cached). */
-  row: Record<string, unknown>;
-  id: number;
-  rank: number;
-  views: number;
+type Row = Record<string, unknown>;
+
+/** Rows per packed block of a sorted list. */
+export const BLOCK_ROWS = 1024;
+
+/** One catalogue row: its place in a packed block. */
+export class CatalogEntry {
+  constructor(
+    readonly block: RowBlock,
+    readonly index: number,
+  ) {}
+
+  /** The row exactly as the backend listed it (and as it is cached), built anew on each read. */
+  get row(): Row {
+    return this.block.row(this.index);
+  }
+
   /** Name, product name, code and product code, lower-cased, one per line. */
-  search: string;
+  get search(): string {
+    return this.block.text(this.index);
+  }
+
+  get id(): number {
+    return numberOf(this.block.field(this.index, "id"));
+  }
 }
 
 function numberOf(value: unknown): number {
@@ -28,44 +46,55 @@ export function rankOf(row: Record<string, unknown>): number {
   return 0;
 }
 
-export function prepareEntry(row: Record<string, unknown>): CatalogEntry {
-  return {
-    row,
-    id: numberOf(row.id),
-    rank: rankOf(row),
-    views: numberOf(row.views),
-    search: [row.name, row.product_name, row.code, row.product_code]
-      .map((value) => textOf(value).toLowerCase())
-      .join("\n"),
-  };
+/** Rows already in shown order, packed; one entry per row. */
+export function packEntries(rows: readonly Row[]): CatalogEntry[] {
+  const entries: CatalogEntry[] = [];
+  for (let start = 0; start < rows.length; start += BLOCK_ROWS) {
+    const block = new RowBlock(rows.slice(start, start + BLOCK_ROWS));
+    for (let index = 0; index < block.size; index += 1)
+      entries.push(new CatalogEntry(block, index));
+  }
+  return entries;
 }
 
-/** Higher rank first; the most viewed first among unranked rows; then the newest id. */
-export function compareEntries(a: CatalogEntry, b: CatalogEntry): number {
-  if (a.rank !== b.rank) return b.rank - a.rank;
-  if (a.rank === 0 && a.views !== b.views) return b.views - a.views;
-  return b.id - a.id;
+export function prepareEntry(row: Row): CatalogEntry {
+  return packEntries([row])[0];
 }
 
-function isRecordValue(value: unknown): value is Record<string, unknown> {
+function isRecordValue(value: unknown): value is Row {
   return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
 /** The rows of one load in the order they are shown. */
 export function prepareCatalog(rows: readonly unknown[]): CatalogEntry[] {
-  const entries: CatalogEntry[] = [];
-  for (const row of rows) if (isRecordValue(row)) entries.push(prepareEntry(row));
-  return entries.sort(compareEntries);
+  const records = rows.filter(isRecordValue);
+  const ids = records.map((row) => numberOf(row.id));
+  const ranks = records.map(rankOf);
+  const views = records.map((row) => numberOf(row.views));
+  // Higher rank first; the most viewed first among unranked rows; then the newest id.
+  const order = records.map((_, at) => at);
+  order.sort((a, b) => {
+    if (ranks[a] !== ranks[b]) return ranks[b] - ranks[a];
+    if (ranks[a] === 0 && views[a] !== views[b]) return views[b] - views[a];
+    return ids[b] - ids[a];
+  });
+  return packEntries(order.map((at) => records[at]));
 }
 
 /** The rows whose name or code contains the trimmed, lower-cased filter text. */
 export function filterCatalog(entries: readonly CatalogEntry[], filter: string): CatalogEntry[] {
   const q = filter.trim().toLowerCase();
   if (q === "") return entries as CatalogEntry[];
-  // A row's four texts are joined by newlines, which a filter never contains
-  // after trimming only its ends; a match cannot span two fields unless the
-  // filter itself has a newline.
-  return entries.filter((entry) => entry.search.includes(q));
+  return entries.filter((entry) => entryMatches(entry, q));
+}
+
+/**
+ * Whether the row's filter text contains `q`. A row's four texts are joined by
+ * newlines, which a filter never contains after trimming only its ends; a
+ * match cannot span two fields unless the filter itself has a newline.
+ */
+export function entryMatches(entry: CatalogEntry, q: string): boolean {
+  return entry.block.textHas(entry.index, q);
 }
 
 /** How many cards share the first card's row: the tops of the cards in order. */
@@ -94,14 +123,29 @@ export function cardLetter(row: Record<string, unknown>): string {
   return name.charAt(0).toUpperCase();
 }
 
-/** The backend's record of a cached row. Read rows through this, not `entry.row`. */
+/** The backend's record of a cached row (a new object each time). */
 export function catalogRow(entry: CatalogEntry): Record<string, unknown> {
   return entry.row;
 }
 
 /** The row's name, product name, code and product code, lower-cased, one per line. */
 export function catalogText(entry: CatalogEntry): string {
-  return entry.search;
+  return entry.block.text(entry.index);
+}
+
+/** One member of a cached row, read without building the row. */
+export function catalogField(entry: CatalogEntry, key: string): unknown {
+  return entry.block.field(entry.index, key);
+}
+
+/** Whether `text(member)` is exactly `term`, read without building the row. */
+export function catalogFieldIs(
+  entry: CatalogEntry,
+  key: string,
+  term: string,
+  text: (value: unknown) => string,
+): boolean {
+  return entry.block.fieldIs(entry.index, key, term, text);
 }
 
 /**
@@ -112,9 +156,14 @@ export function productWithCode(entries: readonly CatalogEntry[], code: string):
   const term = code.trim();
   if (term === "") return null;
   let found: number | null = null;
+  const text = (value: unknown) => String(value ?? "");
   for (const entry of entries) {
-    const { barcode, code: productCode } = catalogRow(entry);
-    if (String(barcode ?? "") !== term && String(productCode ?? "") !== term) continue;
+    if (
+      !catalogFieldIs(entry, "barcode", term, text) &&
+      !catalogFieldIs(entry, "code", term, text)
+    ) {
+      continue;
+    }
     if (found !== null && found !== entry.id) return null;
     found = entry.id;
   }

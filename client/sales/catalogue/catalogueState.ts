@@ -11,7 +11,7 @@ import { loadCatalog, saveCatalog } from "../../core/store/localStore";
 import { hostKey } from "../../core/store/scopes";
 import { CATALOG_SEARCH_SELECTOR, productSearchField } from "../search/state/focus";
 import { IncrementalFilter } from "./catalogueFilter";
-import { prepareCatalog, prepareEntry, type CatalogEntry } from "./catalogueModel";
+import { catalogField, packEntries, prepareCatalog, type CatalogEntry } from "./catalogueModel";
 import { loadCatalogRows, saveCatalogRows } from "./catalogueRows";
 import {
   CATALOG_LOAD_FAILED,
@@ -137,19 +137,23 @@ export function setCatalogFilter(text: string): void {
   filter.apply(text);
 }
 
+/** A chunk of stored rows, already in shown order, packed as it is. */
 function records(rows: readonly unknown[]): CatalogEntry[] {
-  const out: CatalogEntry[] = [];
-  for (const row of rows) {
-    if (typeof row === "object" && row !== null && !Array.isArray(row)) {
-      out.push(prepareEntry(row as Record<string, unknown>));
-    }
-  }
-  return out;
+  return packEntries(
+    rows.filter(
+      (row): row is Record<string, unknown> =>
+        typeof row === "object" && row !== null && !Array.isArray(row),
+    ),
+  );
 }
 
+/** The rows of `list` as objects again, for a write: only while the write runs. */
+const rowsOf = (list: readonly CatalogEntry[]) => list.map((entry) => entry.row);
+
 function writeCache(host: string, warehouseId: string, deps: CatalogueDeps) {
-  const rows = entries.map((entry) => entry.row);
+  const list = entries;
   deps.later(() => {
+    const rows = rowsOf(list);
     deps
       .saveCatalog(host, warehouseId, rows)
       .catch(() => undefined)
@@ -218,8 +222,10 @@ export async function loadCatalogue(
       replaceEntries(prepareCatalog(cached));
       showCached();
       // Stored in pages for the next start.
-      const rows = entries.map((entry) => entry.row);
-      deps.later(() => void deps.saveCatalogRows(session.host, warehouseId, rows).catch(() => {}));
+      const list = entries;
+      deps.later(
+        () => void deps.saveCatalogRows(session.host, warehouseId, rowsOf(list)).catch(() => {}),
+      );
     }
   }
   try {
@@ -293,20 +299,23 @@ export async function toggleFeatured(
   entry: CatalogEntry,
   deps: CatalogueDeps = catalogueDeps,
 ): Promise<void> {
-  const featured = Number(entry.row.featured) !== 1;
+  const picked = entry.row;
+  const featured = Number(picked.featured) !== 1;
   closeMenu();
   const session = currentSession();
   if (!session) return;
-  const name = productDisplayName(entry.row);
+  const name = productDisplayName(picked);
   try {
-    const answer = await deps.setProductFeatured(session, entry.row.id as string, featured);
+    const answer = await deps.setProductFeatured(session, picked.id as string, featured);
     if (refusedWhenFalseOrError(answer)) throw new Error(answerText(answer) ?? FEATURE_REFUSED);
     if (!stillCurrent(session)) return;
     // Every unit's card of the product carries the flag.
-    const id = String(entry.row.id);
+    const id = String(picked.id);
     const whole = !partial;
     const rows = entries.map((each) =>
-      String(each.row.id) === id ? { ...each.row, featured: featured ? 1 : 0 } : each.row,
+      String(catalogField(each, "id")) === id
+        ? { ...each.row, featured: featured ? 1 : 0 }
+        : each.row,
     );
     useCatalogue.setState({ filter: "" });
     replaceEntries(prepareCatalog(rows));

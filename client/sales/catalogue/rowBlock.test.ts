@@ -1,0 +1,95 @@
+import { describe, expect, it } from "vitest";
+import { RowBlock, searchTextOf } from "./rowBlock";
+
+type Row = Record<string, unknown>;
+
+/** A small deterministic generator, so a failing block can be rebuilt. */
+function random(seed: number) {
+  let state = seed;
+  return (below: number) => {
+    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
+    return (state >>> 8) % below;
+  };
+}
+
+/** Rows whose members take every form a block packs: repeats, flags, nulls, gaps, lists. */
+function mixedRows(count: number, seed: number): Row[] {
+  const pick = random(seed);
+  return Array.from({ length: count }, (_, i) => {
+    const name = `${["Gula", "Teh", "Kopi", "Kécap ☕"][pick(4)]} ${i}`;
+    const code = `C${1000 + i}`;
+    const row: Row = {
+      id: i % 50 === 7 ? String(i) : i + 1,
+      name,
+      product_name: pick(20) === 0 ? `${name} lama` : name,
+      code,
+      product_code: code,
+      barcode: pick(10) === 0 ? null : code,
+      price: [2500, 3000.5, -0, 1e12][pick(4)],
+      unit_code: ["pcs", "dus", null][pick(3)],
+      available_stock: [null, -0, 2.5][pick(10)] ?? pick(5000) - 20,
+      featured: pick(5) === 0 ? 1 : 0,
+      active: pick(2) === 0,
+      image_url: pick(9) === 0 ? null : `https://toko.id/assets/${i}.png`,
+      available_units: pick(3) === 0 ? [{ unit_id: 1, price: 2500 }] : [],
+      views: pick(30) === 0 ? -0 : pick(1000),
+    };
+    if (pick(6) === 0) delete row.views;
+    if (pick(40) === 0) row.note = { kept: i };
+    return row;
+  });
+}
+
+describe("a packed block of rows", () => {
+  it.each([
+    ["one row", mixedRows(1, 1)],
+    ["a page with few distinct values", mixedRows(300, 2)],
+    ["a block past the one-byte tables", mixedRows(1024, 3)],
+    ["rows with other members and orders", [{ b: 1, a: "x" }, { a: "y", c: null }, {}]],
+    ["a member named like the prototype", [{ id: 1, ["__proto__"]: { x: 1 } }]],
+  ])("gives back %s exactly", (_case, rows) => {
+    const block = new RowBlock(rows);
+    expect(block.size).toBe(rows.length);
+    rows.forEach((row, i) => {
+      const back = block.row(i);
+      expect(back).toStrictEqual(row);
+      expect(Object.getPrototypeOf(back)).toBe(Object.prototype);
+      for (const key of ["id", "name", "barcode", "price", "views", "image_url", "missing"]) {
+        expect(block.field(i, key)).toStrictEqual(row[key]);
+      }
+    });
+  });
+
+  it("compares a member with a code as its text would, without building it", () => {
+    const rows = mixedRows(600, 4);
+    const block = new RowBlock(rows);
+    const text = (value: unknown) => String(value ?? "");
+    for (const term of ["C1005", "C100", "C10050", "", "5", "8", "null"]) {
+      rows.forEach((row, i) => {
+        for (const key of ["barcode", "code", "id", "missing"]) {
+          expect(block.fieldIs(i, key, term, text)).toBe(text(row[key]) === term);
+        }
+      });
+    }
+  });
+
+  it("finds the filter text in each row alone, asked in order or not", () => {
+    const rows = [
+      { name: "Gula Pasir", code: "GP" },
+      { name: "Teh", product_name: "Teh Botol", code: "tb" },
+      { code: "pasir", product_code: "ab" },
+      { name: "Cd" },
+      ...mixedRows(700, 5),
+    ];
+    const block = new RowBlock(rows);
+    const texts = rows.map(searchTextOf);
+    // "rgp" and "bc" would only occur across two members or two rows.
+    for (const q of ["gula", "pasir", "rgp", "bc", "ab", "é", "☕", "c1", "zz", "1"]) {
+      const inOrder = rows.map((_, i) => block.textHas(i, q));
+      expect(inOrder).toEqual(texts.map((text) => text.includes(q)));
+      for (const i of [650, 3, 0, 699, 2, 4, 1])
+        expect(block.textHas(i, q)).toBe(texts[i].includes(q));
+    }
+    rows.forEach((_, i) => expect(block.text(i)).toBe(texts[i]));
+  });
+});

@@ -1,0 +1,269 @@
+// Catalogue rows packed column by column, a block of rows at a time: a large
+// assortment kept as one object per row costs several times its text in
+// memory. A row is rebuilt as an object only when something asks for it (the
+// cards on screen, a pick, a write to the cache); the filter and the code
+// lookups read the packed columns directly.
+
+type Row = Record<string, unknown>;
+
+/** A member the row does not have. */
+const ABSENT: unique symbol = Symbol("absent");
+type Value = unknown;
+
+/** Few distinct values (flags, units, kinds, categories): one byte per row. */
+const DICT_MAX = 255;
+/** A column may repeat another one in all but this share of its rows. */
+const ALIAS_MISSES = 1 / 16;
+
+interface Exceptions {
+  /** Rows whose value the column's form cannot hold, with that value (or ABSENT). */
+  other: Map<number, Value> | null;
+}
+type Column = Exceptions &
+  (
+    | { form: "same"; as: number }
+    | { form: "dict"; table: Value[]; codes: Uint8Array }
+    | { form: "number"; values: Int32Array | Float64Array }
+    | { form: "text"; text: string; ends: Int32Array }
+    | { form: "any"; values: Value[] }
+  );
+
+function isPrimitive(value: Value): boolean {
+  return value === null || value === ABSENT || typeof value !== "object";
+}
+
+function isInt32(value: number): boolean {
+  return (value | 0) === value && !Object.is(value, -0);
+}
+
+/** The form of one column of a block, given its values and the columns before it. */
+function packColumn(values: Value[], earlier: Value[][]): Column {
+  const n = values.length;
+  const misses = Math.floor(n * ALIAS_MISSES);
+  for (let c = 0; c < earlier.length; c += 1) {
+    const other = earlier[c];
+    let missed = 0;
+    for (let i = 0; i < n && missed <= misses; i += 1)
+      if (!Object.is(other[i], values[i])) missed += 1;
+    if (missed > misses) continue;
+    const exceptions = new Map<number, Value>();
+    for (let i = 0; i < n; i += 1)
+      if (!Object.is(other[i], values[i])) exceptions.set(i, values[i]);
+    return { form: "same", as: c, other: exceptions.size > 0 ? exceptions : null };
+  }
+
+  const distinct = new Map<Value, number>();
+  let numbers = 0;
+  let strings = 0;
+  let records = 0;
+  let ints = true;
+  for (const value of values) {
+    if (!isPrimitive(value)) records += 1;
+    else if (typeof value === "number") {
+      numbers += 1;
+      if (ints && !isInt32(value)) ints = false;
+    } else if (typeof value === "string") strings += 1;
+    // A table keeps 0 for -0: that one row's value is kept aside.
+    const tabled = isPrimitive(value) && !Object.is(value, -0);
+    if (distinct.size <= DICT_MAX && tabled && !distinct.has(value)) {
+      distinct.set(value, distinct.size);
+    }
+  }
+  const other = new Map<number, Value>();
+  const done = (column: Column): Column => {
+    column.other = other.size > 0 ? other : null;
+    return column;
+  };
+
+  if (records * 2 > n) return { form: "any", values, other: null };
+  if (distinct.size <= DICT_MAX) {
+    const codes = new Uint8Array(n);
+    values.forEach((value, i) => {
+      const code = Object.is(value, -0) ? undefined : distinct.get(value);
+      if (code === undefined) other.set(i, value);
+      else codes[i] = code;
+    });
+    return done({ form: "dict", table: [...distinct.keys()], codes, other: null });
+  }
+  if (numbers > 0 && numbers >= strings) {
+    const packed = ints ? new Int32Array(n) : new Float64Array(n);
+    values.forEach((value, i) => {
+      if (typeof value === "number") packed[i] = value;
+      else other.set(i, value);
+    });
+    return done({ form: "number", values: packed, other: null });
+  }
+  if (strings > 0) {
+    const parts: string[] = [];
+    const ends = new Int32Array(n);
+    let end = 0;
+    values.forEach((value, i) => {
+      if (typeof value === "string") {
+        parts.push(value);
+        end += value.length;
+      } else other.set(i, value);
+      ends[i] = end;
+    });
+    return done({ form: "text", text: parts.join(""), ends, other: null });
+  }
+  return { form: "any", values, other: null };
+}
+
+function textOf(value: Value): string {
+  return value === undefined || value === null || value === ABSENT ? "" : String(value);
+}
+
+/** Name, product name, code and product code, lower-cased, one per line: what the filter reads. */
+export function searchTextOf(row: Row): string {
+  return [row.name, row.product_name, row.code, row.product_code]
+    .map((value) => textOf(value).toLowerCase())
+    .join("\n");
+}
+
+export class RowBlock {
+  readonly size: number;
+  private readonly keys: string[];
+  private readonly index: Map<string, number>;
+  private readonly columns: Column[];
+  private readonly search: string;
+  private readonly searchEnds: Int32Array;
+  // The last filter search in this block: the first place at or after `from`
+  // where `q` occurs (-1: nowhere). Rows are asked in order, so one pass of
+  // indexOf serves the whole block.
+  private memoQ = "";
+  private memoFrom = 0;
+  private memoAt = -1;
+
+  constructor(rows: readonly Row[]) {
+    const n = rows.length;
+    this.size = n;
+    // One pass over the rows, member by member: rows of one list share their
+    // members' order, so the column is usually the one at the same place.
+    const keys: string[] = [];
+    const index = new Map<string, number>();
+    const values: Value[][] = [];
+    for (let i = 0; i < n; i += 1) {
+      const row = rows[i];
+      const members = Object.keys(row);
+      for (let at = 0; at < members.length; at += 1) {
+        const key = members[at];
+        let c = keys[at] === key ? at : index.get(key);
+        if (c === undefined) {
+          c = keys.length;
+          keys.push(key);
+          index.set(key, c);
+          values.push(new Array<Value>(n).fill(ABSENT));
+        }
+        const value = row[key];
+        values[c][i] = value === undefined ? ABSENT : value;
+      }
+    }
+    this.keys = keys;
+    this.index = index;
+    this.columns = values.map((column, c) => packColumn(column, values.slice(0, c)));
+    const ends = new Int32Array(rows.length);
+    let end = 0;
+    const texts = rows.map((row, i) => {
+      const text = searchTextOf(row);
+      end += text.length;
+      ends[i] = end;
+      return text;
+    });
+    this.search = texts.join("");
+    this.searchEnds = ends;
+  }
+
+  private valueAt(c: number, i: number): Value {
+    const column = this.columns[c];
+    if (column.other !== null) {
+      const value = column.other.get(i);
+      if (value !== undefined) return value;
+    }
+    switch (column.form) {
+      case "same":
+        return this.valueAt(column.as, i);
+      case "dict":
+        return column.table[column.codes[i]];
+      case "number":
+        return column.values[i];
+      case "text":
+        return column.text.slice(i === 0 ? 0 : column.ends[i - 1], column.ends[i]);
+      case "any":
+        return column.values[i];
+    }
+  }
+
+  /** The row as it was packed (a new object each time). */
+  row(i: number): Row {
+    const row: Row = {};
+    for (let c = 0; c < this.keys.length; c += 1) {
+      const value = this.valueAt(c, i);
+      if (value === ABSENT) continue;
+      const key = this.keys[c];
+      // A member named like the prototype stays a member.
+      if (key === "__proto__") {
+        Object.defineProperty(row, key, {
+          value,
+          enumerable: true,
+          writable: true,
+          configurable: true,
+        });
+      } else row[key] = value;
+    }
+    return row;
+  }
+
+  /** One member of a row; undefined when the row has none. */
+  field(i: number, key: string): Value {
+    const c = this.index.get(key);
+    if (c === undefined) return undefined;
+    const value = this.valueAt(c, i);
+    return value === ABSENT ? undefined : value;
+  }
+
+  /**
+   * Whether `text(member)` is `term`, without building the member's string
+   * for text columns (a scan compares every row's codes).
+   */
+  fieldIs(i: number, key: string, term: string, text: (value: Value) => string): boolean {
+    const c = this.index.get(key);
+    if (c === undefined) return text(undefined) === term;
+    let column = this.columns[c];
+    while (column.form === "same" && (column.other === null || !column.other.has(i))) {
+      column = this.columns[column.as];
+    }
+    if (column.form === "text" && (column.other === null || !column.other.has(i))) {
+      const start = i === 0 ? 0 : column.ends[i - 1];
+      return column.ends[i] - start === term.length && column.text.startsWith(term, start);
+    }
+    return text(this.field(i, key)) === term;
+  }
+
+  /** The row's filter text. */
+  text(i: number): string {
+    return this.search.slice(i === 0 ? 0 : this.searchEnds[i - 1], this.searchEnds[i]);
+  }
+
+  /** Whether the row's filter text contains `q` (fastest when rows are asked in order). */
+  textHas(i: number, q: string): boolean {
+    if (q === "") return true;
+    const start = i === 0 ? 0 : this.searchEnds[i - 1];
+    const end = this.searchEnds[i];
+    if (end - start < q.length) return false;
+    let at: number;
+    if (
+      q === this.memoQ &&
+      this.memoFrom <= start &&
+      (this.memoAt === -1 || this.memoAt >= start)
+    ) {
+      at = this.memoAt;
+    } else {
+      at = this.search.indexOf(q, start);
+      this.memoQ = q;
+      this.memoFrom = start;
+      this.memoAt = at;
+    }
+    // An occurrence running into the next row's text is no match for this one.
+    return at !== -1 && at + q.length <= end;
+  }
+}
