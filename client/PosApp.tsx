@@ -1,40 +1,43 @@
-import { useEffect } from "react";
+import { useEffect, useState, type ComponentType } from "react";
 import { App } from "./core/App";
-import { useChromeStore } from "./core/state/chrome";
-import { SettingsPanel } from "./core/ui/SettingsPanel";
-import { WarehouseBillerDialog } from "./core/ui/WarehouseBillerDialog";
-import { useDialogStack } from "./core/ui/dialogs/stack";
-import { DeviceDialog, openDeviceDialog, startReceipts } from "./receipts";
-import { ExpensesPanel } from "./register/expenses/ExpensesPanel";
-import { RegisterPanel } from "./register/ui/RegisterPanel";
-import { CashierScreen } from "./sales/CashierScreen";
-import { CataloguePanel } from "./sales/catalogue/CataloguePanel";
-import { SalesPanel } from "./sales/history/SalesPanel";
 
-// Where sales, receipts and the register meet: the signed-in screen and its panels.
-function SignedInFrame() {
-  const panel = useChromeStore((state) => state.panel);
-  const warehouseDialogOpen = useChromeStore((state) => state.warehouseDialogOpen);
-  const covered = useDialogStack((state) => state.layers.length > 0);
-  useEffect(() => startReceipts(), []);
-  return (
-    <>
-      {/* Dialogs are siblings of the work area, which is inert under them. */}
-      <div className={`work-area${panel ? " with-panel" : ""}`} inert={covered}>
-        <CashierScreen />
-        {panel === "products" && <CataloguePanel />}
-        {panel === "sales" && <SalesPanel />}
-        {panel === "settings" && <SettingsPanel />}
-        {panel === "register" && <RegisterPanel />}
-        {panel === "expenses" && <ExpensesPanel />}
-      </div>
-      {warehouseDialogOpen && <WarehouseBillerDialog onPrinterSettings={openDeviceDialog} />}
-      <DeviceDialog />
-    </>
+// The signed-in screen is most of the client's code: the start and sign-in screens
+// run without it, and it is fetched (once per process) when a session exists.
+let signedInFrame: ComponentType | null = null;
+let loadingFrame: Promise<ComponentType> | null = null;
+
+/** Loads the signed-in screen's code; settles at once when it is already here. */
+export function loadSignedInFrame(): Promise<ComponentType> {
+  loadingFrame ??= import("./SignedInFrame").then(
+    (module) => (signedInFrame = module.SignedInFrame),
+    (failure: unknown) => {
+      // The next mount tries again.
+      loadingFrame = null;
+      throw failure;
+    },
   );
+  return loadingFrame;
+}
+
+function SignedIn() {
+  const [Frame, setFrame] = useState<ComponentType | null>(() => signedInFrame);
+  useEffect(() => {
+    if (Frame) return;
+    let mounted = true;
+    loadSignedInFrame().then(
+      (loaded) => {
+        if (mounted) setFrame(() => loaded);
+      },
+      (failure: unknown) => console.error("signed-in screen did not load", failure),
+    );
+    return () => {
+      mounted = false;
+    };
+  }, [Frame]);
+  return Frame ? <Frame /> : null;
 }
 
 /** The whole client: the frame with the cashier screen. */
 export function PosApp() {
-  return <App SignedIn={SignedInFrame} />;
+  return <App SignedIn={SignedIn} />;
 }

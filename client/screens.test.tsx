@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { forgetRegister } from "./register/registerState";
-import { PosApp } from "./PosApp";
+import { loadSignedInFrame, PosApp } from "./PosApp";
 import { useConfigStore } from "./core/state/config";
 import { useSessionStore } from "./core/state/session";
 import { installFakeDesktop, jsonReply, type FakeDesktop } from "./core/testing/fakeDesktop";
@@ -11,6 +11,10 @@ import { installFakeDesktop, jsonReply, type FakeDesktop } from "./core/testing/
 const FRESH_ACCESS_TOKEN = `e30.${btoa(JSON.stringify({ exp: 4102444800 })).replace(/=+$/, "")}.sig`;
 
 let host: FakeDesktop;
+// The signed-in screen is here before the first render, as it is a moment after sign-in.
+beforeAll(async () => {
+  await loadSignedInFrame();
+});
 beforeEach(() => {
   localStorage.clear();
   host = installFakeDesktop();
