@@ -7,7 +7,7 @@ import { closePanel } from "../../frame/windowChrome";
 import { useChromeStore } from "../../state/chrome";
 import { installKeyDispatcher } from "../../keys/dispatcher";
 import { Modal } from "../Modal";
-import { installFocusGuard } from "./focus";
+import { installFocusGuard, rememberedFocusCount } from "./focus";
 import { isTopLayer, pushLayer, resetDialogStack, setHomeFocus, useDialogStack } from "./stack";
 
 const stops: Array<() => void> = [];
@@ -93,6 +93,17 @@ describe("dialog stack", () => {
     expect(useDialogStack.getState().layers).toEqual([]);
     // With no dialog left, focus returns to where the next scan is read.
     expect(document.activeElement).toBe(byName("product-search"));
+  });
+
+  it("forgets a closed layer's focused element, so a day of dialogs keeps no detached one", async () => {
+    openBoth();
+    act(() => byName("upper-a").focus());
+    expect(rememberedFocusCount()).toBeGreaterThan(0);
+    fireEvent.keyDown(document.activeElement as Element, { key: "Escape" });
+    fireEvent.keyDown(document.activeElement as Element, { key: "Escape" });
+    await flush();
+    expect(useDialogStack.getState().layers).toEqual([]);
+    expect(rememberedFocusCount()).toBe(0);
   });
 
   it("wraps Tab inside the top layer", () => {

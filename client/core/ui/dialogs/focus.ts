@@ -13,6 +13,11 @@ export function rememberFocus(layerId: number, target: EventTarget): void {
   if (layerId !== 0 && target instanceof HTMLElement) lastFocused.set(layerId, target);
 }
 
+/** How many layers have a remembered focus (a closed layer must not keep its elements). */
+export function rememberedFocusCount(): number {
+  return lastFocused.size;
+}
+
 /** Focus into a layer: where it last was, else its autofocus field, else its first control. */
 export function focusInto(root: HTMLElement): void {
   const id = Number(root.dataset.layerId ?? 0);
@@ -42,6 +47,8 @@ function openerInPanel(opener: Element | null | undefined): HTMLElement | null {
  * it said nothing). Closing twice is harmless.
  */
 export function closeLayer(id: number): void {
+  // Else the closed layer's element stays, and with it the whole dialog, for the rest of the day.
+  lastFocused.delete(id);
   const wasTop = topLayer()?.id === id;
   const entry = removeLayer(id);
   if (!entry || !wasTop) return;
