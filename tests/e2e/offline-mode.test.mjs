@@ -365,7 +365,7 @@ describe(
           queued,
           since,
           storedBefore,
-          CUTS.length * BACK_ONLINE_MS,
+          2 * BACK_ONLINE_MS + ANSWER_AFTER_TIMEOUT_MS,
         );
 
         const { body } = await backendCall(app, shop, "GET", "/__test/faults");
