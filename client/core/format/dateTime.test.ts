@@ -1,5 +1,11 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { formatDateTime, formatLocalDateTime, localDateString } from "./dateTime";
+import {
+  formatBackendDateTime,
+  formatDateTime,
+  formatLocalDateTime,
+  localDateString,
+  parseBackendDateTime,
+} from "./dateTime";
 
 // Node applies a change of process.env.TZ at once; each zone's cases run with
 // it set and first check that it took effect, so that they cannot pass vacuously.
@@ -137,5 +143,15 @@ describe("localDateString", () => {
       expect(localDateString(1)).toBe("2026-03-08");
       expect(localDateString(2)).toBe("2026-03-09");
     });
+  });
+});
+
+describe("a local moment written as the shop writes dates", () => {
+  it.each([
+    [new Date(2026, 11, 5, 8, 5, 9), "2026-12-05 08:05:09"],
+    [new Date(2027, 0, 1, 0, 0, 0), "2027-01-01 00:00:00"],
+  ])("%s reads %s and back", (date, text) => {
+    expect(formatBackendDateTime(date)).toBe(text);
+    expect(parseBackendDateTime(text)?.getTime()).toBe(date.getTime());
   });
 });

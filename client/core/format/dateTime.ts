@@ -69,6 +69,13 @@ export function formatLocalDateTime(date: Date): string {
   return `${day}, ${pad2(date.getHours())}.${pad2(date.getMinutes())}`;
 }
 
+/** "2026-12-13 08:05:09" in local time: how the shop writes a sale's date, e.g. on a receipt. */
+export function formatBackendDateTime(date: Date): string {
+  const year = String(date.getFullYear()).padStart(4, "0");
+  const day = `${year}-${pad2(date.getMonth() + 1)}-${pad2(date.getDate())}`;
+  return `${day} ${pad2(date.getHours())}:${pad2(date.getMinutes())}:${pad2(date.getSeconds())}`;
+}
+
 /** A backend date-time for the screen: "-" when empty, unreadable text unchanged. */
 export function formatDateTime(value: unknown): string {
   const text = readText(value);

@@ -72,7 +72,7 @@ describe("the local receipt", () => {
       ],
       user: { first_name: "Sari", last_name: "Dewi" },
     };
-    const soldAt = new Date(2026, 11, 15, 8, 5).getTime();
+    const soldAt = new Date(2026, 11, 15, 8, 5, 9).getTime();
     const data = offlinePrintData({
       sale,
       queued: { provisionalNumber: "OFF-3f2a-7", soldAt } as never,
@@ -84,7 +84,8 @@ describe("the local receipt", () => {
     expect(options).toMatchObject({
       shopName: "Toko Maju",
       reference: "OFF-3f2a-7",
-      date: "15 Des 2026, 08.05",
+      // Written as the shop writes an online sale's date on the same receipt.
+      date: "2026-12-15 08:05:09",
       customer: "Warung Bu Sri",
       footer: "Barang tidak dapat ditukar.",
       note: "Titip",

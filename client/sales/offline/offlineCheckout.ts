@@ -1,6 +1,6 @@
 import type { PosConfig, SaleSubmission } from "../../core/api";
 import { getDeviceId } from "../../core/auth/deviceId";
-import { formatLocalDateTime } from "../../core/format";
+import { formatBackendDateTime } from "../../core/format";
 import { isNominalKind } from "../../core/format/txnKind";
 import { isCashMethod, type PaymentEntry } from "../../core/records/payment";
 import { readNumber, readRecord, readText } from "../../core/records/read";
@@ -111,7 +111,7 @@ export function offlinePrintData(input: OfflineReceiptInput): Record<string, unk
   return {
     inv: {
       reference_no: queued.provisionalNumber,
-      date: formatLocalDateTime(new Date(queued.soldAt)),
+      date: formatBackendDateTime(new Date(queued.soldAt)),
       grand_total: total,
       total,
       paid: payments.reduce((sum, payment) => sum + payment.amount, 0),
