@@ -30,10 +30,13 @@ function mixedRows(count: number, seed: number): Row[] {
       available_stock: [null, -0, 2.5][pick(10)] ?? pick(5000) - 20,
       featured: pick(5) === 0 ? 1 : 0,
       active: pick(2) === 0,
-      image_url: pick(9) === 0 ? null : `https://toko.id/assets/${i}.png`,
+      image: pick(9) === 0 ? null : `${i}.png`,
       available_units: pick(3) === 0 ? [{ unit_id: 1, price: 2500 }] : [],
       views: pick(30) === 0 ? -0 : pick(1000),
+      image_url: null,
     };
+    if (typeof row.image === "string") row.image_url = `https://toko.id/assets/${row.image}`;
+    if (pick(25) === 0) row.image_url = `https://cdn.toko.id/${i}.jpg`;
     if (pick(6) === 0) delete row.views;
     if (pick(40) === 0) row.note = { kept: i };
     return row;
@@ -54,7 +57,16 @@ describe("a packed block of rows", () => {
       const back = block.row(i);
       expect(back).toStrictEqual(row);
       expect(Object.getPrototypeOf(back)).toBe(Object.prototype);
-      for (const key of ["id", "name", "barcode", "price", "views", "image_url", "missing"]) {
+      for (const key of [
+        "id",
+        "name",
+        "barcode",
+        "price",
+        "views",
+        "image_url",
+        "image",
+        "missing",
+      ]) {
         expect(block.field(i, key)).toStrictEqual(row[key]);
       }
     });
@@ -64,9 +76,19 @@ describe("a packed block of rows", () => {
     const rows = mixedRows(600, 4);
     const block = new RowBlock(rows);
     const text = (value: unknown) => String(value ?? "");
-    for (const term of ["C1005", "C100", "C10050", "", "5", "8", "null"]) {
+    for (const term of [
+      "C1005",
+      "C100",
+      "C10050",
+      "",
+      "5",
+      "8",
+      "null",
+      "5.png",
+      "https://toko.id/assets/5.png",
+    ]) {
       rows.forEach((row, i) => {
-        for (const key of ["barcode", "code", "id", "missing"]) {
+        for (const key of ["barcode", "code", "id", "image_url", "missing"]) {
           expect(block.fieldIs(i, key, term, text)).toBe(text(row[key]) === term);
         }
       });

@@ -21,7 +21,7 @@ interface Exceptions {
 }
 type Column = Exceptions &
   (
-    | { form: "same"; as: number }
+    | { form: "same"; as: number; prefix: string }
     | { form: "dict"; table: Value[]; codes: Uint8Array }
     | { form: "number"; values: Int32Array | Float64Array }
     | { form: "text"; text: string; ends: Int32Array }
@@ -36,20 +36,44 @@ function isInt32(value: number): boolean {
   return (value | 0) === value && !Object.is(value, -0);
 }
 
+/** Whether `value` is `prefix` and the text `base`, or `base` itself when that is no text. */
+function derives(value: Value, base: Value, prefix: string): boolean {
+  if (typeof value !== "string" || typeof base !== "string") return Object.is(value, base);
+  return (
+    value.length === prefix.length + base.length && value.startsWith(prefix) && value.endsWith(base)
+  );
+}
+
+/** The text before `base` in `value` of the first row where one ends with the other. */
+function prefixOf(values: Value[], bases: Value[]): string {
+  for (let i = 0; i < values.length; i += 1) {
+    const value = values[i];
+    const base = bases[i];
+    if (typeof value !== "string" || typeof base !== "string" || base === "") continue;
+    return value.endsWith(base) ? value.slice(0, value.length - base.length) : "";
+  }
+  return "";
+}
+
 /** The form of one column of a block, given its values and the columns before it. */
 function packColumn(values: Value[], earlier: Value[][]): Column {
   const n = values.length;
   const misses = Math.floor(n * ALIAS_MISSES);
+  // Another column again, or with the same text before it (a picture's URL
+  // and its file name).
   for (let c = 0; c < earlier.length; c += 1) {
     const other = earlier[c];
+    const prefix = prefixOf(values, other);
     let missed = 0;
-    for (let i = 0; i < n && missed <= misses; i += 1)
-      if (!Object.is(other[i], values[i])) missed += 1;
+    for (let i = 0; i < n && missed <= misses; i += 1) {
+      if (!derives(values[i], other[i], prefix)) missed += 1;
+    }
     if (missed > misses) continue;
     const exceptions = new Map<number, Value>();
-    for (let i = 0; i < n; i += 1)
-      if (!Object.is(other[i], values[i])) exceptions.set(i, values[i]);
-    return { form: "same", as: c, other: exceptions.size > 0 ? exceptions : null };
+    for (let i = 0; i < n; i += 1) {
+      if (!derives(values[i], other[i], prefix)) exceptions.set(i, values[i]);
+    }
+    return { form: "same", as: c, prefix, other: exceptions.size > 0 ? exceptions : null };
   }
 
   const distinct = new Map<Value, number>();
@@ -180,8 +204,10 @@ export class RowBlock {
       if (value !== undefined) return value;
     }
     switch (column.form) {
-      case "same":
-        return this.valueAt(column.as, i);
+      case "same": {
+        const base = this.valueAt(column.as, i);
+        return typeof base === "string" && column.prefix !== "" ? column.prefix + base : base;
+      }
       case "dict":
         return column.table[column.codes[i]];
       case "number":
@@ -229,7 +255,11 @@ export class RowBlock {
     const c = this.index.get(key);
     if (c === undefined) return text(undefined) === term;
     let column = this.columns[c];
-    while (column.form === "same" && (column.other === null || !column.other.has(i))) {
+    while (
+      column.form === "same" &&
+      column.prefix === "" &&
+      (column.other === null || !column.other.has(i))
+    ) {
       column = this.columns[column.as];
     }
     if (column.form === "text" && (column.other === null || !column.other.has(i))) {
