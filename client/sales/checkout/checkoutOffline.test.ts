@@ -148,7 +148,7 @@ describe("selling while offline", () => {
     expect(printedOptions[0]).toMatchObject({
       heading: "OFFLINE",
       reference: "OFF-3f2a-1",
-      date: "15 Des 2026, 08.05",
+      date: "2026-12-15 08:05:00",
       customer: "Warung Bu Sri",
     });
     expect(toasts).toContain("Struk OFF-3f2a-1 berhasil dikirim ke printer.");
