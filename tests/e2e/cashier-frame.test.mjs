@@ -113,6 +113,31 @@ describe(
       await driver.wait(async () => (await dialogCount(driver, "settings-panel")) === 0, 5000);
     });
 
+    it("keeps the totals and Payment in the window while a panel longer than it is open", async () => {
+      const { driver } = app;
+      const cashier = new CashierScreen(driver);
+      await cashier.openSettings();
+      const layout = await driver.executeScript(`
+        const body = document.querySelector('[data-testid="settings-panel"] .side-panel-body');
+        const pay = [...document.querySelectorAll('button')].find((button) =>
+          button.textContent.includes('Payment'));
+        return {
+          window: window.innerHeight,
+          content: body.scrollHeight + body.getBoundingClientRect().top,
+          panel: body.getBoundingClientRect().bottom,
+          pay: pay.getBoundingClientRect().bottom,
+        };`);
+      // The settings are longer than the window: they scroll, the cashier column stays whole.
+      assert.ok(
+        layout.content > layout.window,
+        `settings fit the window: ${JSON.stringify(layout)}`,
+      );
+      assert.ok(layout.panel <= layout.window, `panel past the window: ${JSON.stringify(layout)}`);
+      assert.ok(layout.pay <= layout.window, `Payment out of sight: ${JSON.stringify(layout)}`);
+      await driver.actions().sendKeys(Key.ESCAPE).perform();
+      await driver.wait(async () => (await dialogCount(driver, "settings-panel")) === 0, 5000);
+    });
+
     it("keeps a password typed into re-authentication while the health poll runs on", async () => {
       const { driver } = app;
       const cashier = new CashierScreen(driver);
