@@ -68,6 +68,22 @@ export async function saveScreenshot(_driver, name) {
 
 const css = (selector) => By.css(selector);
 
+/**
+ * Keeps every toast message the page shows in `window.__toasts`: a toast lives
+ * a few seconds, and each message is a new element even when its text repeats.
+ */
+export async function recordToasts(driver) {
+  await driver.executeScript(`
+    window.__toasts = [];
+    const seen = new WeakSet();
+    new MutationObserver(() => {
+      const toast = document.querySelector('[data-testid="toast"]');
+      if (!toast || seen.has(toast)) return;
+      seen.add(toast);
+      window.__toasts.push(toast.querySelector("p").textContent);
+    }).observe(document.body, { childList: true, subtree: true });`);
+}
+
 export class SignInScreen {
   constructor(driver) {
     this.driver = driver;

@@ -9,7 +9,7 @@ import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { deflateSync } from "node:zlib";
-import { certificateDir, saveScreenshot, startBackend } from "./frame-support.mjs";
+import { certificateDir, recordToasts, saveScreenshot, startBackend } from "./frame-support.mjs";
 import { CartPage, control, demoBarcode, setStock } from "./cart-support.mjs";
 import { startSignedIn } from "./fresh-sign-in.mjs";
 import { PaymentForm, saleRequests, storedSales } from "./checkout-support.mjs";
@@ -80,16 +80,7 @@ describe(
       await setStock(app, shop, PRODUCT);
       // A toast lives 3.5 s, which a loaded machine can miss between polls:
       // the page keeps every message it shows.
-      await app.driver.executeScript(`
-        window.__toasts = [];
-        const seen = new WeakSet();
-        new MutationObserver(() => {
-          // Each message is a new element, even when its text repeats.
-          const toast = document.querySelector('[data-testid="toast"]');
-          if (!toast || seen.has(toast)) return;
-          seen.add(toast);
-          window.__toasts.push(toast.querySelector("p").textContent);
-        }).observe(document.body, { childList: true, subtree: true });`);
+      await recordToasts(app.driver);
     });
     after(async () => {
       await app?.stop();

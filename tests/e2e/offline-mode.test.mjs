@@ -9,7 +9,13 @@ import assert from "node:assert/strict";
 import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { CashierScreen, certificateDir, saveScreenshot, startBackend } from "./frame-support.mjs";
+import {
+  CashierScreen,
+  certificateDir,
+  recordToasts,
+  saveScreenshot,
+  startBackend,
+} from "./frame-support.mjs";
 import { CartPage, control, demoBarcode, setStock } from "./cart-support.mjs";
 import { startSignedIn } from "./fresh-sign-in.mjs";
 import { PaymentForm, backendCall, storedSales } from "./checkout-support.mjs";
@@ -211,16 +217,7 @@ describe(
       await choose("receipt-kind", "text");
       await dismissToast(page.driver);
       await page.cashier.closePanel();
-      // A toast lives a few seconds: the page keeps every message it shows.
-      await app.driver.executeScript(`
-        window.__toasts = [];
-        const seen = new WeakSet();
-        new MutationObserver(() => {
-          const toast = document.querySelector('[data-testid="toast"]');
-          if (!toast || seen.has(toast)) return;
-          seen.add(toast);
-          window.__toasts.push(toast.querySelector("p").textContent);
-        }).observe(document.body, { childList: true, subtree: true });`);
+      await recordToasts(app.driver);
     });
     after(async () => {
       await app?.stop().catch(() => {});
