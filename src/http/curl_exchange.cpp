@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -10,11 +9,6 @@ namespace ruvel::http {
 namespace {
 
 constexpr long kMaxRedirects = 10;
-
-void init_library_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -36,7 +30,8 @@ bool starts_with(std::string_view text, std::string_view prefix) {
 // The system's hashed certificate directory, when libcurl was built to look there.
 bool has_system_ca_directory(CURL* handle) {
   char* directory = nullptr;
-  if (curl_easy_getinfo(handle, CURLINFO_CAPATH, &directory) != CURLE_OK || directory == nullptr) {
+  if (curl().easy_getinfo(handle, CURLINFO_CAPATH, &directory) != CURLE_OK ||
+      directory == nullptr) {
     return false;
   }
   std::error_code error;
@@ -63,11 +58,11 @@ struct Origin {
 
 std::optional<std::string> url_part(CURLU* url, CURLUPart part, unsigned int flags) {
   char* value = nullptr;
-  if (curl_url_get(url, part, &value, flags) != CURLUE_OK || value == nullptr) {
+  if (curl().url_get(url, part, &value, flags) != CURLUE_OK || value == nullptr) {
     return std::nullopt;
   }
   std::string text(value);
-  curl_free(value);
+  curl().free_memory(value);
   for (char& c : text) {
     c = lower_ascii(c);
   }
@@ -75,8 +70,12 @@ std::optional<std::string> url_part(CURLU* url, CURLUPart part, unsigned int fla
 }
 
 std::optional<Origin> origin_of(const std::string& text) {
-  const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
+  std::string not_loaded;
+  if (load_curl(not_loaded) == nullptr) {
+    return std::nullopt;
+  }
+  const std::unique_ptr<CURLU, decltype(curl().url_cleanup)> url(curl().url(), curl().url_cleanup);
+  if (!url || curl().url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
     return std::nullopt;
   }
   auto scheme = url_part(url.get(), CURLUPART_SCHEME, 0);
@@ -110,8 +109,10 @@ bool same_header_name(std::string_view a, std::string_view b) {
 }
 
 std::unique_ptr<CurlExchange> CurlExchange::open(const ExchangeLimits& limits, std::string& error) {
-  init_library_once();
-  CURL* handle = curl_easy_init();
+  if (load_curl(error) == nullptr) {
+    return nullptr;
+  }
+  CURL* handle = curl().easy_init();
   if (handle == nullptr) {
     error = "failed to create the HTTP client";
     return nullptr;
@@ -120,7 +121,7 @@ std::unique_ptr<CurlExchange> CurlExchange::open(const ExchangeLimits& limits, s
   CURLcode failed = CURLE_OK;
   const auto apply = [&](CURLoption option, auto value) {
     if (failed == CURLE_OK) {
-      failed = curl_easy_setopt(handle, option, value);
+      failed = curl().easy_setopt(handle, option, value);
     }
   };
   apply(CURLOPT_ERRORBUFFER, exchange->error_buffer_.data());
@@ -151,21 +152,21 @@ std::unique_ptr<CurlExchange> CurlExchange::open(const ExchangeLimits& limits, s
   apply(CURLOPT_WRITEFUNCTION, &CurlExchange::on_body);
   apply(CURLOPT_WRITEDATA, static_cast<void*>(exchange.get()));
   if (failed != CURLE_OK) {
-    error = curl_easy_strerror(failed);
+    error = curl().easy_strerror(failed);
     return nullptr;
   }
   return exchange;
 }
 
 CurlExchange::~CurlExchange() {
-  curl_easy_cleanup(handle_);
-  curl_slist_free_all(headers_);
+  curl().easy_cleanup(handle_);
+  curl().slist_free_all(headers_);
   form_.reset();
 }
 
 bool CurlExchange::set_url(const std::string& url) {
   url_ = url;
-  return curl_easy_setopt(handle_, CURLOPT_URL, url.c_str()) == CURLE_OK;
+  return curl().easy_setopt(handle_, CURLOPT_URL, url.c_str()) == CURLE_OK;
 }
 
 bool CurlExchange::add_header_line(const std::string& line) {
@@ -179,18 +180,18 @@ bool CurlExchange::apply_headers() {
     if (tokens_dropped_ && is_session_header(line)) {
       continue;
     }
-    curl_slist* grown = curl_slist_append(list, line.c_str());
+    curl_slist* grown = curl().slist_append(list, line.c_str());
     if (grown == nullptr) {
-      curl_slist_free_all(list);
+      curl().slist_free_all(list);
       return false;
     }
     list = grown;
   }
-  if (curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, list) != CURLE_OK) {
-    curl_slist_free_all(list);
+  if (curl().easy_setopt(handle_, CURLOPT_HTTPHEADER, list) != CURLE_OK) {
+    curl().slist_free_all(list);
     return false;
   }
-  curl_slist_free_all(headers_);
+  curl().slist_free_all(headers_);
   headers_ = list;
   return true;
 }
@@ -206,14 +207,16 @@ bool CurlExchange::apply_remaining_time() {
   if (left.count() <= 0) {
     return false;
   }
-  return curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count())) == CURLE_OK;
+  return curl().easy_setopt(handle_, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count())) ==
+         CURLE_OK;
 }
 
 // The next hop: another origin loses the session headers for the rest of the chain; the
 // method changes as browsers change it (303, and a POST answered with 301 or 302, become GET).
 bool CurlExchange::prepare_redirect(long status) {
   char* target = nullptr;
-  if (curl_easy_getinfo(handle_, CURLINFO_REDIRECT_URL, &target) != CURLE_OK || target == nullptr) {
+  if (curl().easy_getinfo(handle_, CURLINFO_REDIRECT_URL, &target) != CURLE_OK ||
+      target == nullptr) {
     return false;
   }
   const std::string next = target;
@@ -221,11 +224,11 @@ bool CurlExchange::prepare_redirect(long status) {
     tokens_dropped_ = true;
   }
   char* method = nullptr;
-  curl_easy_getinfo(handle_, CURLINFO_EFFECTIVE_METHOD, &method);
+  curl().easy_getinfo(handle_, CURLINFO_EFFECTIVE_METHOD, &method);
   const std::string_view used = method != nullptr ? method : "GET";
   if ((status == 303 && used != "HEAD") || ((status == 301 || status == 302) && used == "POST")) {
-    if (curl_easy_setopt(handle_, CURLOPT_CUSTOMREQUEST, nullptr) != CURLE_OK ||
-        curl_easy_setopt(handle_, CURLOPT_HTTPGET, 1L) != CURLE_OK) {
+    if (curl().easy_setopt(handle_, CURLOPT_CUSTOMREQUEST, nullptr) != CURLE_OK ||
+        curl().easy_setopt(handle_, CURLOPT_HTTPGET, 1L) != CURLE_OK) {
       return false;
     }
   }
@@ -271,7 +274,7 @@ bool CurlExchange::take_header_line(std::string_view line) {
   if (line == "\r\n" || line == "\n") {
     in_head_ = false;
     long status = 0;
-    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
+    curl().easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200) {
       return true;  // interim answer
     }
@@ -323,7 +326,7 @@ std::string CurlExchange::describe(CURLcode code) const {
   if (error_buffer_[0] != '\0') {
     return {error_buffer_.data()};
   }
-  return curl_easy_strerror(code);
+  return curl().easy_strerror(code);
 }
 
 ExchangeOutcome CurlExchange::perform() {
@@ -345,7 +348,7 @@ ExchangeOutcome CurlExchange::perform() {
     location_seen_ = false;
     redirecting_ = false;
     error_buffer_[0] = '\0';
-    code = curl_easy_perform(handle_);
+    code = curl().easy_perform(handle_);
     if (code != CURLE_OK || !redirecting_ || stop_text_) {
       break;
     }
@@ -354,14 +357,14 @@ ExchangeOutcome CurlExchange::perform() {
       return outcome;
     }
     long status = 0;
-    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
+    curl().easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
     if (!prepare_redirect(status)) {
       outcome.error = "the redirect names no usable URL";
       return outcome;
     }
   }
   if (code == CURLE_OK && !final_head_seen_) {
-    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &head_.status);
+    curl().easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &head_.status);
     final_head_seen_ = true;
     if (check_) {
       stop_text_ = check_(head_);

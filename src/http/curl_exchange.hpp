@@ -2,7 +2,7 @@
 // One HTTPS exchange on its own libcurl handle: TLS verified against the system's
 // authorities, redirects followed here (HTTPS only, at most 10, session tokens kept to the
 // first origin), no cookies, no reuse.
-#include <curl/curl.h>
+#include "http/curl_library.hpp"
 
 #include <array>
 #include <chrono>
@@ -17,7 +17,7 @@
 namespace ruvel::http {
 
 struct MimeFormFree {
-  void operator()(curl_mime* form) const { curl_mime_free(form); }
+  void operator()(curl_mime* form) const { curl().mime_free(form); }
 };
 using MimeForm = std::unique_ptr<curl_mime, MimeFormFree>;
 

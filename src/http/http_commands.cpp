@@ -55,24 +55,24 @@ std::optional<std::string> set_method_and_body(CurlExchange& exchange, const Api
     static constexpr char kNothing[] = "";
     const char* data = sends_body ? request.body->data() : kNothing;
     const auto size = static_cast<curl_off_t>(sends_body ? request.body->size() : 0);
-    code = curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, size);
+    code = curl().easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, size);
     if (code == CURLE_OK) {
-      code = curl_easy_setopt(handle, CURLOPT_POSTFIELDS, data);
+      code = curl().easy_setopt(handle, CURLOPT_POSTFIELDS, data);
     }
     if (code == CURLE_OK && request.method != "POST") {
-      code = curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+      code = curl().easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
     // libcurl would label the body as a form; the caller names its own type.
     suppress_default_header(exchange, request.headers, "Content-Type");
   } else if (request.method == "GET") {
-    code = curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    code = curl().easy_setopt(handle, CURLOPT_HTTPGET, 1L);
   } else if (request.method == "HEAD") {
-    code = curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+    code = curl().easy_setopt(handle, CURLOPT_NOBODY, 1L);
   } else {
-    code = curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    code = curl().easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
   if (code != CURLE_OK) {
-    return std::string(curl_easy_strerror(code));
+    return std::string(curl().easy_strerror(code));
   }
   return std::nullopt;
 }

@@ -7,7 +7,7 @@ namespace ruvel::http {
 
 std::optional<std::string> attach_multipart_form(CurlExchange& exchange,
                                                  const MultipartRequest& request) {
-  MimeForm form(curl_mime_init(exchange.handle()));
+  MimeForm form(curl().mime_init(exchange.handle()));
   if (!form) {
     return "failed to create the multipart form";
   }
@@ -15,17 +15,17 @@ std::optional<std::string> attach_multipart_form(CurlExchange& exchange,
     if (code == CURLE_OK) {
       return std::nullopt;
     }
-    return std::string(curl_easy_strerror(code));
+    return std::string(curl().easy_strerror(code));
   };
   for (const auto& [name, value] : request.fields) {
-    curl_mimepart* part = curl_mime_addpart(form.get());
+    curl_mimepart* part = curl().mime_addpart(form.get());
     if (part == nullptr) {
       return "out of memory";
     }
-    if (auto error = failed(curl_mime_name(part, name.c_str()))) {
+    if (auto error = failed(curl().mime_name(part, name.c_str()))) {
       return error;
     }
-    if (auto error = failed(curl_mime_data(part, value.data(), value.size()))) {
+    if (auto error = failed(curl().mime_data(part, value.data(), value.size()))) {
       return error;
     }
   }
@@ -37,25 +37,25 @@ std::optional<std::string> attach_multipart_form(CurlExchange& exchange,
     if (!is_media_type(file.mime)) {
       return "invalid media type";
     }
-    curl_mimepart* part = curl_mime_addpart(form.get());
+    curl_mimepart* part = curl().mime_addpart(form.get());
     if (part == nullptr) {
       return "out of memory";
     }
-    if (auto error = failed(curl_mime_name(part, file.field.c_str()))) {
+    if (auto error = failed(curl().mime_name(part, file.field.c_str()))) {
       return error;
     }
     const std::string& bytes = *decoded;
-    if (auto error = failed(curl_mime_data(part, bytes.data(), bytes.size()))) {
+    if (auto error = failed(curl().mime_data(part, bytes.data(), bytes.size()))) {
       return error;
     }
-    if (auto error = failed(curl_mime_filename(part, file.name.c_str()))) {
+    if (auto error = failed(curl().mime_filename(part, file.name.c_str()))) {
       return error;
     }
-    if (auto error = failed(curl_mime_type(part, file.mime.c_str()))) {
+    if (auto error = failed(curl().mime_type(part, file.mime.c_str()))) {
       return error;
     }
   }
-  if (auto error = failed(curl_easy_setopt(exchange.handle(), CURLOPT_MIMEPOST, form.get()))) {
+  if (auto error = failed(curl().easy_setopt(exchange.handle(), CURLOPT_MIMEPOST, form.get()))) {
     return error;
   }
   exchange.keep_form(std::move(form));

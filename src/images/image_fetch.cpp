@@ -33,7 +33,7 @@ CommandResult fetch_as_data_url(const std::string& url, const TextMap& headers,
     return CommandResult::failure(error);
   }
   if (!exchange->set_url(url) ||
-      curl_easy_setopt(exchange->handle(), CURLOPT_HTTPGET, 1L) != CURLE_OK) {
+      http::curl().easy_setopt(exchange->handle(), CURLOPT_HTTPGET, 1L) != CURLE_OK) {
     return CommandResult::failure(with_lead_in("invalid URL"));
   }
   for (const auto& [name, value] : headers) {

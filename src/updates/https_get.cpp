@@ -36,10 +36,11 @@ HttpsGetResult https_get(const std::string& url, const HttpsGetOptions& options,
   CURL* handle = exchange->handle();
   const std::string agent =
       std::string(config::kExecutableName) + "/" + std::string(config::app_version());
-  if (!exchange->set_url(url) || curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L) != CURLE_OK ||
-      curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.c_str()) != CURLE_OK ||
+  if (!exchange->set_url(url) ||
+      http::curl().easy_setopt(handle, CURLOPT_HTTPGET, 1L) != CURLE_OK ||
+      http::curl().easy_setopt(handle, CURLOPT_USERAGENT, agent.c_str()) != CURLE_OK ||
       (options.accept_compressed &&
-       curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "") != CURLE_OK)) {
+       http::curl().easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "") != CURLE_OK)) {
     result.error = "alamat tidak dapat dipakai: " + url;
     return result;
   }
@@ -48,7 +49,7 @@ HttpsGetResult https_get(const std::string& url, const HttpsGetOptions& options,
     if (started) return;
     started = true;
     curl_off_t length = -1;
-    curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    http::curl().easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     if (handlers.on_start) {
       handlers.on_start(length >= 0
                             ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length))

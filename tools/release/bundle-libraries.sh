@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes an AppDir self-contained: copies into APPDIR/usr/lib every shared library that
-# APPDIR/usr/bin/ruvel-pos-desktop needs, except those of appimage-excludelist, and, when
+# APPDIR/usr/bin/ruvel-pos-desktop needs or opens at run time (runtime-libraries), except
+# those of appimage-excludelist, and, when
 # the executable uses WebKitGTK, the web engine's helper processes with what they load.
 # Usage: bundle-libraries.sh APPDIR
 #
@@ -58,8 +59,17 @@ set_runpath() {
 
 bundle_needs_of "$exe"
 
-webkit=$(ldd "$exe" | sed -n 's/^[[:space:]]*libwebkit2gtk-4\.1\.so\.0 => \([^ ]*\).*/\1/p')
+# Libraries the executable opens itself when first needed (dlopen): ldd does not see them.
 extra_elf=()
+while read -r name; do
+  path=$(ldconfig -p | awk -v n="$name" '$1 == n && /x86-64/ { print $NF; exit }')
+  [ -n "$path" ] || die "the app opens $name at run time, which is not installed here"
+  cp -L "$path" "$lib/$name"
+  chmod 644 "$lib/$name"
+  bundle_needs_of "$lib/$name"
+done < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' "$here/runtime-libraries")
+
+webkit=$(ldd "$exe" | sed -n 's/^[[:space:]]*libwebkit2gtk-4\.1\.so\.0 => \([^ ]*\).*/\1/p')
 if [ -n "$webkit" ]; then
   sysdir=$(dirname "$(realpath "$webkit")") # e.g. /usr/lib/x86_64-linux-gnu
   helpers=$sysdir/webkit2gtk-4.1
