@@ -1,5 +1,5 @@
 // Cold start to first paint of the app beside a bare GTK + WebKitGTK window
-// (the floor), and the idle memory (PSS) of each program's processes, measured alone.
+// (the floor), and the idle memory (PSS and USS) of each program's processes, measured alone.
 // Run inside tests/support/with-session.sh --display (see bench/README.md).
 import { spawn } from "node:child_process";
 import { readFileSync, readdirSync } from "node:fs";
@@ -43,9 +43,12 @@ function descendants(rootPid) {
   return family;
 }
 
-function pssKiB(pid) {
+// PSS splits a shared page among every process mapping it (other WebKit programs on the
+// machine too); USS, the pages only this process maps, does not move with them.
+function memoryKiB(pid) {
   const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-  return Number(/^Pss:\s+(\d+) kB/m.exec(rollup)[1]);
+  const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, "m").exec(rollup)[1]);
+  return { pss: field("Pss"), uss: field("Private_Clean") + field("Private_Dirty") };
 }
 
 const stats = (xs) => {
@@ -55,21 +58,35 @@ const stats = (xs) => {
 const fmt = ({ min, median, max }) =>
   `median ${median.toFixed(0)}  (min ${min.toFixed(0)}, max ${max.toFixed(0)})`;
 
-async function measure(binary) {
-  const times = [];
-  for (let i = 0; i < runs; i++) {
-    const { child, painted } = startTimed(binary, { RUVEL_BENCH_FIRST_PAINT: "exit" });
-    times.push(await painted);
-    await new Promise((r) => child.on("exit", r));
-  }
-  return stats(times);
+// Floor and app take turns (floor, app, floor, app…), so a machine that slows down or speeds
+// up during the run moves both alike; each pair gives its own ratio, and their spread says how
+// far one figure can be trusted.
+async function timeOnce(binary) {
+  const { child, painted } = startTimed(binary, { RUVEL_BENCH_FIRST_PAINT: "exit" });
+  const ms = await painted;
+  await new Promise((r) => child.on("exit", r));
+  return ms;
 }
 
-const floor = await measure(`${build}/bench/bench-bare-window`);
-const app = await measure(`${build}/ruvel-pos-desktop`);
+// One pair first, not counted: the first start after a build reads every library from disk.
+await timeOnce(`${build}/bench/bench-bare-window`);
+await timeOnce(`${build}/ruvel-pos-desktop`);
+const floorTimes = [];
+const appTimes = [];
+for (let i = 0; i < runs; i++) {
+  floorTimes.push(await timeOnce(`${build}/bench/bench-bare-window`));
+  appTimes.push(await timeOnce(`${build}/ruvel-pos-desktop`));
+}
+const floor = stats(floorTimes);
+const app = stats(appTimes);
+const pairRatios = stats(appTimes.map((ms, i) => ms / floorTimes[i]));
 console.log(`first paint, bare window (floor): ${fmt(floor)} ms`);
 console.log(`first paint, Ruvel POS:           ${fmt(app)} ms`);
 console.log(`ratio app / floor (medians):      ${(app.median / floor.median).toFixed(2)}`);
+console.log(
+  `ratio app / floor (${runs} pairs):      median ${pairRatios.median.toFixed(2)}  ` +
+    `(min ${pairRatios.min.toFixed(2)}, max ${pairRatios.max.toFixed(2)})`,
+);
 
 // Idle memory, each program alone: paint, settle, take the PSS of the host (UI) process and
 // of the web engine's processes, then end them all before the other program starts, so no
@@ -98,41 +115,54 @@ async function idleMemory(binary) {
   await painted;
   await sleep(5000);
   const family = descendants(child.pid);
-  const kib = { host: 0, web: 0, network: 0, other: 0 };
-  for (const pid of family) kib[kindOf(pid, child.pid)] += pssKiB(pid);
+  const pss = { host: 0, web: 0, network: 0, other: 0 };
+  const uss = { host: 0, web: 0, network: 0, other: 0 };
+  for (const pid of family) {
+    const kind = kindOf(pid, child.pid);
+    const kib = memoryKiB(pid);
+    pss[kind] += kib.pss;
+    uss[kind] += kib.uss;
+  }
   child.kill();
   const started = Date.now();
   while (family.some(alive)) {
     if (Date.now() - started > 15000) throw new Error(`${binary}: processes outlive it`);
     await sleep(100);
   }
-  return kib;
+  return { pss, uss };
 }
 
-async function medianMemory(binary) {
-  const samples = [];
-  for (let i = 0; i < memoryRuns; i++) samples.push(await idleMemory(binary));
+const kinds = ["host", "web", "network", "other"];
+function medians(samples) {
   const out = {};
-  for (const kind of ["host", "web", "network", "other"]) {
-    out[kind] = stats(samples.map((m) => m[kind])).median;
-  }
-  out.total = stats(samples.map((m) => m.host + m.web + m.network + m.other)).median;
+  for (const kind of kinds) out[kind] = stats(samples.map((m) => m[kind])).median;
+  out.total = stats(samples.map((m) => kinds.reduce((sum, kind) => sum + m[kind], 0))).median;
   return out;
 }
 
-const appMemory = await medianMemory(`${build}/ruvel-pos-desktop`);
-const floorMemory = await medianMemory(`${build}/bench/bench-bare-window`);
-const mib = (k) => (k / 1024).toFixed(1).padStart(7);
-console.log(`idle PSS, each alone (MiB, median of ${memoryRuns}):`);
-console.log("                      host      web  network    other    total");
-for (const [name, m] of [
-  ["bare window (floor)", floorMemory],
-  ["Ruvel POS", appMemory],
-]) {
-  console.log(
-    `${name.padEnd(20)}${mib(m.host)}  ${mib(m.web)}  ${mib(m.network)}  ${mib(m.other)}  ${mib(m.total)}`,
-  );
+// Taking turns here too, each program still alone.
+const appSamples = [];
+const floorSamples = [];
+for (let i = 0; i < memoryRuns; i++) {
+  appSamples.push(await idleMemory(`${build}/ruvel-pos-desktop`));
+  floorSamples.push(await idleMemory(`${build}/bench/bench-bare-window`));
 }
-console.log(
-  `ratio app / floor (total PSS):    ${(appMemory.total / floorMemory.total).toFixed(2)}`,
-);
+const mib = (k) => (k / 1024).toFixed(1).padStart(7);
+function table(title, measure) {
+  const floorMemory = medians(floorSamples.map((s) => s[measure]));
+  const appMemory = medians(appSamples.map((s) => s[measure]));
+  console.log(`${title}, each alone (MiB, median of ${memoryRuns}):`);
+  console.log("                      host      web  network    other    total");
+  for (const [name, m] of [
+    ["bare window (floor)", floorMemory],
+    ["Ruvel POS", appMemory],
+  ]) {
+    console.log(
+      `${name.padEnd(20)}${mib(m.host)}  ${mib(m.web)}  ${mib(m.network)}  ${mib(m.other)}  ${mib(m.total)}`,
+    );
+  }
+  const label = `ratio app / floor (total ${measure.toUpperCase()}):`.padEnd(34);
+  console.log(`${label}${(appMemory.total / floorMemory.total).toFixed(2)}`);
+}
+table("idle PSS", "pss");
+table("idle USS", "uss");

@@ -5,6 +5,7 @@
 #include "lib/start_environment.hpp"
 #include "shell/command_bridge.hpp"
 #include "shell/main_window.hpp"
+#include "shell/start_trace.hpp"
 #include "shell/window_setup.hpp"
 
 #include <unistd.h>
@@ -56,6 +57,7 @@ int take_command_line(AppState& state, GApplicationCommandLine* command_line) {
     return 0;
   }
   create_main_window(state);
+  trace_start_step("window created, page requested");
   if (auto failure = register_deep_links()) {
     state.setup_failure = *failure;
     g_application_quit(G_APPLICATION(state.app));
@@ -63,6 +65,7 @@ int take_command_line(AppState& state, GApplicationCommandLine* command_line) {
   }
   place_when_mapped(state);
   gtk_widget_show_all(GTK_WIDGET(state.window));
+  trace_start_step("window shown");
   return 0;
 }
 
@@ -96,6 +99,7 @@ void restart(const AppState& state) {
 }  // namespace
 
 int run_application(int argc, char** argv) {
+  trace_start_step("host started");
   prepare_start_environment();
   AppState state;
   state.automation = wants_automation(argc, argv);
@@ -105,6 +109,7 @@ int run_application(int argc, char** argv) {
   if (!gtk_init_check(&argc, &argv)) {
     return fail_start("cannot open the display (is DISPLAY set?)");
   }
+  trace_start_step("GTK started");
   auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE |
                                               (state.automation ? G_APPLICATION_NON_UNIQUE : 0));
   state.app = gtk_application_new(std::string(config::kApplicationId).c_str(), flags);
@@ -118,6 +123,7 @@ int run_application(int argc, char** argv) {
     g_object_unref(state.app);
     return fail_start(description);
   }
+  trace_start_step("application registered");
   const int status = g_application_run(G_APPLICATION(state.app), argc, argv);
   g_clear_object(&state.web_context);
   g_object_unref(state.app);

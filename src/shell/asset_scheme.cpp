@@ -3,6 +3,7 @@
 #include "lib/app_config.hpp"
 #include "lib/never_throwing.hpp"
 #include "lib/packaged_assets.hpp"
+#include "shell/start_trace.hpp"
 
 #include <string>
 
@@ -11,6 +12,7 @@ namespace {
 
 void answer_asset(WebKitURISchemeRequest* request) {
   const char* path = webkit_uri_scheme_request_get_path(request);
+  trace_start_step("asset asked", path != nullptr ? path : "/");
   AssetResponse answer = serve_asset(packaged_assets(), path != nullptr ? path : "/");
 
   auto* body = new std::string(std::move(answer.body));
@@ -32,6 +34,7 @@ void answer_asset(WebKitURISchemeRequest* request) {
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
+  trace_start_step("asset answered");
 }
 
 void on_asset_request(WebKitURISchemeRequest* request, gpointer /*data*/) {

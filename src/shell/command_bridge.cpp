@@ -6,6 +6,7 @@
 #include "lib/never_throwing.hpp"
 #include "shell/bridge_message.hpp"
 #include "shell/facilities.hpp"
+#include "shell/start_trace.hpp"
 
 #include <utility>
 
@@ -88,6 +89,7 @@ void take_message(AppState& state, JSCValue* value, const ReplyHandle& reply) {
     return;
   }
   const std::string name = message["command"].get<std::string>();
+  trace_start_step("command asked", name);
   const Json args = message.contains("args") ? message["args"] : Json::object();
   if (name.find(':') != std::string::npos) {
     if (!facility_operation_allowed(name)) {
@@ -130,6 +132,7 @@ Reply::~Reply() {
 
 void Reply::succeed(const Json& value) {
   if (answered_) return;
+  trace_start_step("command answered");
   answered_ = true;
   JSCValue* result = bridge_answer(context_, value);
   webkit_script_message_reply_return_value(reply_, result);
@@ -138,6 +141,7 @@ void Reply::succeed(const Json& value) {
 
 void Reply::fail(const std::string& message) {
   if (answered_) return;
+  trace_start_step("command failed");
   answered_ = true;
   webkit_script_message_reply_return_error_message(reply_, message.c_str());
 }

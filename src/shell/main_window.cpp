@@ -8,6 +8,7 @@
 #include "shell/bridge_message.hpp"
 #include "shell/color_scheme.hpp"
 #include "shell/command_bridge.hpp"
+#include "shell/start_trace.hpp"
 #include "updates/semver.hpp"
 
 #include <cstdio>
@@ -91,6 +92,7 @@ void on_bench_painted(GObject* view, GAsyncResult* result, gpointer data) {
   JSCValue* value =
       webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
   if (value != nullptr) g_object_unref(value);
+  trace_start_step("first paint");
   std::puts("first-paint");
   std::fflush(stdout);
   if (g_strcmp0(g_getenv("RUVEL_BENCH_FIRST_PAINT"), "exit") == 0) {
@@ -99,7 +101,9 @@ void on_bench_painted(GObject* view, GAsyncResult* result, gpointer data) {
 }
 
 void on_bench_load(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_COMMITTED) trace_start_step("page committed");
   if (event != WEBKIT_LOAD_FINISHED) return;
+  trace_start_step("page loaded");
   webkit_web_view_call_async_javascript_function(
       view, "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));", -1,
       nullptr, nullptr, nullptr, nullptr, on_bench_painted, data);

@@ -2,6 +2,7 @@
 
 #include "lib/url_scheme_registration.hpp"
 #include "lib/window_placement.hpp"
+#include "shell/start_trace.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,7 @@ void place_when_mapped(AppState& state) {
       G_CALLBACK(+[](GtkWidget* widget, GdkEvent* /*event*/, gpointer data) -> gboolean {
         auto* app_state = static_cast<AppState*>(data);
         place(*app_state);
+        trace_start_step("window placed");
         g_signal_handler_disconnect(widget, app_state->placement_handler);
         return FALSE;
       }),
