@@ -50,10 +50,11 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 export async function bareWindowFloor(binary, { runs = 3, settleMs = 5000 } = {}) {
   const all = [];
   for (let i = 0; i < runs; i += 1) all.push(await measureOnce(binary, settleMs));
-  const floor = { uss: {} };
+  const floor = { uss: {}, dirty: {} };
   for (const kind of ["host", "web", "network"]) {
     floor[kind] = median(all.map((m) => m[kind]));
     floor.uss[kind] = median(all.map((m) => m.uss[kind]));
+    floor.dirty[kind] = median(all.map((m) => m.dirty[kind]));
   }
   return floor;
 }

@@ -1,6 +1,6 @@
 // A whole day at the till through the real window (SALES, default 400, each with its receipt
 // at the ESC/POS emulator), sampled every
-// EVERY sales: memory (PSS and USS) of the host, web and network processes, the page's
+// EVERY sales: memory (PSS, USS and Private_Dirty) of the host, web and network processes, the page's
 // element count and one scan-to-line time, beside the floor of a bare GTK + WebKitGTK window
 // measured alone before the day starts. Writes soak.csv, floor.csv and soak.svg (a small
 // plot) to OUT. Run inside tests/support/with-session.sh --display (see bench/README.md).
@@ -78,6 +78,8 @@ function reportLevelling(all) {
     ["web", (item) => item.memory?.web ?? 0, "MiB", (early) => early * 0.1 + 5],
     ["host USS", (item) => item.memory?.uss.host ?? 0, "MiB", (early) => early * 0.1 + 5],
     ["web USS", (item) => item.memory?.uss.web ?? 0, "MiB", (early) => early * 0.1 + 5],
+    ["host dirty", (item) => item.memory?.dirty.host ?? 0, "MiB", (early) => early * 0.1 + 5],
+    ["web dirty", (item) => item.memory?.dirty.web ?? 0, "MiB", (early) => early * 0.1 + 5],
     ["elements", (item) => item.nodes, "", () => 2],
     ["scan-to-line", (item) => item.scanToLine, "ms", (early) => early * 0.2],
   ];

@@ -29,18 +29,21 @@ const PAGE_FIGURES = `return {
 };`;
 
 /**
- * PSS and USS (Private_Clean + Private_Dirty) of one process in KiB. PSS splits a shared
- * page among every process mapping it, so it moves with what else runs on the machine;
- * USS counts only the pages this process alone holds.
+ * PSS, USS (Private_Clean + Private_Dirty) and Private_Dirty of one process in KiB. PSS
+ * splits a shared page among every process mapping it, so it moves with what else runs on
+ * the machine; USS counts only the pages this process alone holds, which still takes in a
+ * library page no other program maps at the moment; Private_Dirty is what the process
+ * itself wrote (its heaps, mostly), whatever else runs.
  */
 export function processMemoryKiB(pid) {
   try {
     const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
     const field = (name) =>
       Number(new RegExp(`^${name}:\\s+(\\d+) kB`, "m").exec(rollup)?.[1] ?? 0);
-    return { pss: field("Pss"), uss: field("Private_Clean") + field("Private_Dirty") };
+    const dirty = field("Private_Dirty");
+    return { pss: field("Pss"), uss: field("Private_Clean") + dirty, dirty };
   } catch {
-    return { pss: 0, uss: 0 };
+    return { pss: 0, uss: 0, dirty: 0 };
   }
 }
 
@@ -54,19 +57,27 @@ function processKind(entry, hostPid) {
 }
 
 /**
- * PSS and USS in MiB of `hostPid` and of WebKit's web and network processes under it,
- * e.g. `{ host: 91.4, web: 142.1, network: 26.7, uss: { host: 60.2, ... } }`. The pids
+ * PSS, USS and Private_Dirty in MiB of `hostPid` and of WebKit's web and network processes
+ * under it, e.g. `{ host: 91.4, web: 142.1, network: 26.7, uss: { host: 60.2, ... },
+ * dirty: { host: 40.1, ... } }`. The pids
  * seen are added to `pids`, for a caller that waits for them to end.
  */
 export function familyMemory(hostPid, pids = []) {
-  const memory = { host: 0, web: 0, network: 0, uss: { host: 0, web: 0, network: 0 } };
+  const memory = {
+    host: 0,
+    web: 0,
+    network: 0,
+    uss: { host: 0, web: 0, network: 0 },
+    dirty: { host: 0, web: 0, network: 0 },
+  };
   for (const entry of processTree(hostPid)) {
     pids.push(entry.pid);
     const kind = processKind(entry, hostPid);
     if (!kind) continue;
-    const { pss, uss } = processMemoryKiB(entry.pid);
+    const { pss, uss, dirty } = processMemoryKiB(entry.pid);
     memory[kind] += pss / 1024;
     memory.uss[kind] += uss / 1024;
+    memory.dirty[kind] += dirty / 1024;
   }
   return memory;
 }
