@@ -1,0 +1,16 @@
+#include "printing/heap_release.hpp"
+
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
+
+namespace ruvel::printing {
+
+void release_freed_heap() {
+#if defined(__GLIBC__)
+  // Every arena, not only this thread's: the sale's requests ran on other workers.
+  malloc_trim(0);
+#endif
+}
+
+}  // namespace ruvel::printing
