@@ -1,9 +1,9 @@
 #include "printing/printer_commands.hpp"
 
+#include "heap/heap_release.hpp"
 #include "lib/never_throwing.hpp"
 #include "printing/child_process.hpp"
 #include "printing/escpos_bytes.hpp"
-#include "printing/heap_release.hpp"
 #include "printing/send_to_printer.hpp"
 #include "text/utf8_text.hpp"
 
@@ -36,7 +36,7 @@ CommandResult print_receipt(const std::string& printer, const std::string& conte
     job.insert(job.end(), kReceiptEnd.begin(), kReceiptEnd.end());
     return send_to_printer(printer, job);
   });
-  release_freed_heap();
+  heap::release_freed_heap();
   return result;
 }
 

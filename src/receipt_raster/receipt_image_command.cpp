@@ -1,7 +1,7 @@
 #include "receipt_raster/receipt_image_command.hpp"
 
+#include "heap/heap_release.hpp"
 #include "lib/never_throwing.hpp"
-#include "printing/heap_release.hpp"
 #include "printing/send_to_printer.hpp"
 #include "receipt_raster/raster_receipt.hpp"
 
@@ -17,7 +17,7 @@ CommandResult print_receipt_image(const std::string& printer, const std::string&
     return printing::send_to_printer(printer, std::get<std::vector<std::uint8_t>>(job));
   });
   // The decoded picture and its raster job are gone by now.
-  printing::release_freed_heap();
+  heap::release_freed_heap();
   return result;
 }
 

@@ -1,10 +1,16 @@
-#include "printing/heap_release.hpp"
+#include "heap/heap_release.hpp"
 
 #if __has_include(<malloc.h>)
 #include <malloc.h>
 #endif
 
-namespace ruvel::printing {
+namespace ruvel::heap {
+
+void limit_heap_arenas() {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 2);
+#endif
+}
 
 void release_freed_heap() {
 #if defined(__GLIBC__)
@@ -13,4 +19,4 @@ void release_freed_heap() {
 #endif
 }
 
-}  // namespace ruvel::printing
+}  // namespace ruvel::heap
