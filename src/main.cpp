@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "heap/heap_release.hpp"
 #include "lib/build_settings.hpp"
 #include "lib/demo_start.hpp"
 #include "shell/application.hpp"
@@ -29,6 +30,7 @@ std::string update_key_line() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ruvel::heap::limit_heap_arenas();
   // Answered before GTK starts, so it needs no display and never reaches a running instance.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {

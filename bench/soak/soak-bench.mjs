@@ -1,10 +1,11 @@
 // A whole day at the till through the real window (SALES, default 400, each with its receipt
 // at the ESC/POS emulator), sampled every
-// EVERY sales: memory of the host, web and network processes, the page's element count
-// and one scan-to-line time. Writes soak.csv and soak.svg (a small plot) to OUT.
-// Run inside tests/support/with-session.sh --display (see bench/README.md).
+// EVERY sales: memory (PSS, USS and Private_Dirty) of the host, web and network processes, the page's
+// element count and one scan-to-line time, beside the floor of a bare GTK + WebKitGTK window
+// measured alone before the day starts. Writes soak.csv, floor.csv and soak.svg (a small
+// plot) to OUT. Run inside tests/support/with-session.sh --display (see bench/README.md).
 import { mkdirSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { join, resolve } from "node:path";
 import { startBackend } from "../../tests/e2e/frame-support.mjs";
 import { startSignedIn } from "../../tests/e2e/fresh-sign-in.mjs";
 import { TillDay } from "../../tests/e2e/soak-support.mjs";
@@ -13,13 +14,21 @@ import {
   emulatorJobs,
   startEmulator,
 } from "../../tests/e2e/emulator-support.mjs";
+import { bareWindowFloor } from "./bare-floor.mjs";
 import { soakPlot } from "./soak-plot.mjs";
+import { CSV_HEAD, csvRow, formatMemory, reportFloorRatio } from "./soak-report.mjs";
 
 const sales = Number(process.env.SALES ?? 400);
 const every = Number(process.env.EVERY ?? 20);
 const out = process.env.OUT ?? "build/soak";
+const build = resolve(import.meta.dirname, "../..", process.env.BUILD_DIR ?? "build");
 
 mkdirSync(join(out, "receipts"), { recursive: true });
+const floor = await bareWindowFloor(`${build}/bench/bench-bare-window`, {
+  runs: Number(process.env.FLOOR_RUNS ?? 3),
+});
+console.log(`bare window (floor): ${formatMemory(floor)}`);
+writeFileSync(join(out, "floor.csv"), [CSV_HEAD, csvRow("floor", floor)].join("\n") + "\n");
 const emulator = await startEmulator(join(out, "receipts"));
 const shop = await startBackend();
 const app = await startSignedIn(shop, "soak-bench-sign-in");
@@ -33,10 +42,9 @@ try {
     if ((index + 1) % every === 0 || index === 0) {
       const sample = await day.sample(index + 1, scanToLine);
       samples.push(sample);
-      const m = sample.memory ?? { host: 0, web: 0, network: 0 };
       console.log(
         `${sample.sale} sales, ${((Date.now() - started) / 60000).toFixed(1)} min: ` +
-          `host ${m.host.toFixed(0)} MiB, web ${m.web.toFixed(0)} MiB, network ${m.network.toFixed(0)} MiB, ` +
+          `${formatMemory(sample.memory)}, ` +
           `${sample.nodes} elements, scan-to-line ${scanToLine.toFixed(0)} ms`,
       );
     }
@@ -46,18 +54,12 @@ try {
   await shop.stop();
   await emulator.stop();
   console.log(`receipts at the emulator: ${emulatorJobs(join(out, "receipts")).length}`);
-  const rows = samples.map((s) =>
-    [s.sale, s.memory?.host ?? 0, s.memory?.web ?? 0, s.memory?.network ?? 0, s.nodes, s.scanToLine]
-      .map((v) => (typeof v === "number" ? Number(v.toFixed(1)) : v))
-      .join(","),
-  );
-  writeFileSync(
-    join(out, "soak.csv"),
-    ["sales,host_mib,web_mib,network_mib,elements,scan_to_line_ms", ...rows].join("\n") + "\n",
-  );
+  const rows = samples.map((s) => csvRow(s.sale, s.memory, s.nodes, s.scanToLine));
+  writeFileSync(join(out, "soak.csv"), [CSV_HEAD, ...rows].join("\n") + "\n");
   writeFileSync(join(out, "soak.svg"), soakPlot(samples));
-  console.log(`wrote ${join(out, "soak.csv")} and soak.svg`);
+  console.log(`wrote ${join(out, "soak.csv")}, floor.csv and soak.svg`);
   reportLevelling(samples);
+  reportFloorRatio(samples, floor);
 }
 
 /**
@@ -74,6 +76,10 @@ function reportLevelling(all) {
   const checks = [
     ["host", (item) => item.memory?.host ?? 0, "MiB", (early) => early * 0.1 + 5],
     ["web", (item) => item.memory?.web ?? 0, "MiB", (early) => early * 0.1 + 5],
+    ["host USS", (item) => item.memory?.uss.host ?? 0, "MiB", (early) => early * 0.1 + 5],
+    ["web USS", (item) => item.memory?.uss.web ?? 0, "MiB", (early) => early * 0.1 + 5],
+    ["host dirty", (item) => item.memory?.dirty.host ?? 0, "MiB", (early) => early * 0.1 + 5],
+    ["web dirty", (item) => item.memory?.dirty.web ?? 0, "MiB", (early) => early * 0.1 + 5],
     ["elements", (item) => item.nodes, "", () => 2],
     ["scan-to-line", (item) => item.scanToLine, "ms", (early) => early * 0.2],
   ];

@@ -1,17 +1,27 @@
-// A small SVG plot of soak samples: memory per process (MiB, left axis) and scan-to-line
-// (ms, right axis) against sales. No dependencies: the plot is a few polylines.
+// A small SVG plot of soak samples: memory per process (MiB, left axis; PSS solid, USS
+// dashed) and scan-to-line (ms, right axis) against sales. No dependencies: the plot is a
+// few polylines.
 const WIDTH = 640;
 const HEIGHT = 320;
 const PAD = 48;
 
-function line(points, colour) {
+function line(points, colour, dashed) {
   const path = points.map(([x, y]) => `${x.toFixed(1)},${y.toFixed(1)}`).join(" ");
-  return `<polyline fill="none" stroke="${colour}" stroke-width="2" points="${path}"/>`;
+  const dash = dashed ? ' stroke-dasharray="6 4"' : "";
+  return `<polyline fill="none" stroke="${colour}" stroke-width="2"${dash} points="${path}"/>`;
 }
+
+const KINDS = ["host", "web", "network"];
 
 export function soakPlot(samples) {
   const lastSale = Math.max(1, ...samples.map((s) => s.sale));
-  const memoryTop = Math.max(1, ...samples.flatMap((s) => Object.values(s.memory ?? {}))) * 1.1;
+  const memoryTop =
+    Math.max(
+      1,
+      ...samples.flatMap((s) =>
+        s.memory ? KINDS.flatMap((kind) => [s.memory[kind], s.memory.uss[kind]]) : [],
+      ),
+    ) * 1.1;
   const timeTop = Math.max(1, ...samples.map((s) => s.scanToLine)) * 1.1;
   const x = (sale) => PAD + ((WIDTH - 2 * PAD) * sale) / lastSale;
   const y = (value, top) => HEIGHT - PAD - ((HEIGHT - 2 * PAD) * value) / top;
@@ -21,12 +31,26 @@ export function soakPlot(samples) {
     ["network", "#9333ea", (s) => s.memory?.network ?? 0, memoryTop],
     ["scan-to-line", "#dc2626", (s) => s.scanToLine, timeTop],
   ];
-  const lines = series.map(([, colour, value, top]) =>
-    line(
-      samples.map((s) => [x(s.sale), y(value(s), top)]),
-      colour,
+  const ussSeries = [
+    ["#1b7f6b", (s) => s.memory?.uss.host ?? 0],
+    ["#2563eb", (s) => s.memory?.uss.web ?? 0],
+    ["#9333ea", (s) => s.memory?.uss.network ?? 0],
+  ];
+  const lines = [
+    ...series.map(([, colour, value, top]) =>
+      line(
+        samples.map((s) => [x(s.sale), y(value(s), top)]),
+        colour,
+      ),
     ),
-  );
+    ...ussSeries.map(([colour, value]) =>
+      line(
+        samples.map((s) => [x(s.sale), y(value(s), memoryTop)]),
+        colour,
+        true,
+      ),
+    ),
+  ];
   const legend = series.map(
     ([name, colour], i) =>
       `<text x="${PAD + i * 130}" y="20" fill="${colour}" font-size="12">${name}</text>`,

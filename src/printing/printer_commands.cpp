@@ -1,5 +1,6 @@
 #include "printing/printer_commands.hpp"
 
+#include "heap/heap_release.hpp"
 #include "lib/never_throwing.hpp"
 #include "printing/child_process.hpp"
 #include "printing/escpos_bytes.hpp"
@@ -27,7 +28,7 @@ CommandResult list_printers(std::chrono::milliseconds lpstat_limit) {
 }
 
 CommandResult print_receipt(const std::string& printer, const std::string& content) {
-  return never_throwing([&] {
+  CommandResult result = never_throwing([&] {
     std::vector<std::uint8_t> job;
     job.reserve(kInitialise.size() + content.size() + kReceiptEnd.size());
     job.insert(job.end(), kInitialise.begin(), kInitialise.end());
@@ -35,6 +36,8 @@ CommandResult print_receipt(const std::string& printer, const std::string& conte
     job.insert(job.end(), kReceiptEnd.begin(), kReceiptEnd.end());
     return send_to_printer(printer, job);
   });
+  heap::release_freed_heap();
+  return result;
 }
 
 CommandResult open_cash_drawer(const std::string& printer) {

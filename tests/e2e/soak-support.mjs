@@ -28,39 +28,70 @@ const PAGE_FIGURES = `return {
   heap: (performance.memory && performance.memory.usedJSHeapSize) || 0,
 };`;
 
-function pssKiB(pid) {
+/**
+ * PSS, USS (Private_Clean + Private_Dirty) and Private_Dirty of one process in KiB. PSS
+ * splits a shared page among every process mapping it, so it moves with what else runs on
+ * the machine; USS counts only the pages this process alone holds, which still takes in a
+ * library page no other program maps at the moment; Private_Dirty is what the process
+ * itself wrote (its heaps, mostly), whatever else runs.
+ */
+export function processMemoryKiB(pid) {
   try {
-    return Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"))[1]);
+    const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+    const field = (name) =>
+      Number(new RegExp(`^${name}:\\s+(\\d+) kB`, "m").exec(rollup)?.[1] ?? 0);
+    const dirty = field("Private_Dirty");
+    return { pss: field("Pss"), uss: field("Private_Clean") + dirty, dirty };
   } catch {
-    return 0;
+    return { pss: 0, uss: 0, dirty: 0 };
   }
 }
 
+/** Which of the host's processes `entry` is: "host", "web", "network" or null. */
+function processKind(entry, hostPid) {
+  if (entry.pid === hostPid) return "host";
+  const command = entry.cmdline.join(" ");
+  if (command.includes("WebKitWebProcess")) return "web";
+  if (command.includes("WebKitNetworkProcess")) return "network";
+  return null;
+}
+
 /**
- * PSS in MiB of the host and of WebKit's web and network processes under it:
+ * PSS, USS and Private_Dirty in MiB of `hostPid` and of WebKit's web and network processes
+ * under it, e.g. `{ host: 91.4, web: 142.1, network: 26.7, uss: { host: 60.2, ... },
+ * dirty: { host: 40.1, ... } }`. The pids
+ * seen are added to `pids`, for a caller that waits for them to end.
+ */
+export function familyMemory(hostPid, pids = []) {
+  const memory = {
+    host: 0,
+    web: 0,
+    network: 0,
+    uss: { host: 0, web: 0, network: 0 },
+    dirty: { host: 0, web: 0, network: 0 },
+  };
+  for (const entry of processTree(hostPid)) {
+    pids.push(entry.pid);
+    const kind = processKind(entry, hostPid);
+    if (!kind) continue;
+    const { pss, uss, dirty } = processMemoryKiB(entry.pid);
+    memory[kind] += pss / 1024;
+    memory.uss[kind] += uss / 1024;
+    memory.dirty[kind] += dirty / 1024;
+  }
+  return memory;
+}
+
+/**
+ * The memory of this app's host and its web engine's processes (see familyMemory):
  * only this app's, found under its own driver, as other apps may be running.
  */
 export function appMemory(app) {
-  const family = processTree(app.driverPid);
-  const host = family.find(
+  const host = processTree(app.driverPid).find(
     (entry) =>
       entry.cmdline[0]?.endsWith("ruvel-pos-desktop") && entry.cmdline.includes("--automation"),
   );
-  if (!host) return null;
-  const memory = { host: 0, web: 0, network: 0 };
-  for (const entry of family) {
-    const command = entry.cmdline.join(" ");
-    const kind =
-      entry.pid === host.pid
-        ? "host"
-        : command.includes("WebKitWebProcess")
-          ? "web"
-          : command.includes("WebKitNetworkProcess")
-            ? "network"
-            : null;
-    if (kind) memory[kind] += pssKiB(entry.pid) / 1024;
-  }
-  return memory;
+  return host ? familyMemory(host.pid) : null;
 }
 
 export class TillDay {

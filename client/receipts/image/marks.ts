@@ -1,5 +1,7 @@
 // Performance marks of one receipt print, for the print benchmark; cheap and
 // harmless where the timeline is not read.
+import { markLatest } from "../../core/timing/latestMark";
+
 export type ReceiptMark =
   | "ruvel-receipt-start"
   | "ruvel-receipt-data"
@@ -10,9 +12,5 @@ export type ReceiptMark =
   | "ruvel-receipt-sent";
 
 export function markReceipt(name: ReceiptMark): void {
-  try {
-    globalThis.performance?.mark?.(name);
-  } catch {
-    // No timeline here.
-  }
+  markLatest(name);
 }

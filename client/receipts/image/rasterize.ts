@@ -71,5 +71,18 @@ export async function rasterizeElement(
   markReceipt("ruvel-receipt-drawn");
   const url = canvas.toDataURL("image/png");
   markReceipt("ruvel-receipt-encoded");
+  release(canvas, image);
   return url.slice(url.indexOf(",") + 1);
+}
+
+/**
+ * The bitmap (four bytes a pixel of a whole receipt) and the drawn SVG document
+ * would otherwise wait for the collector with their frame; they go at once.
+ */
+function release(canvas: HTMLCanvasElement, image: HTMLImageElement): void {
+  canvas.width = 0;
+  canvas.height = 0;
+  image.onload = null;
+  image.onerror = null;
+  image.removeAttribute("src");
 }

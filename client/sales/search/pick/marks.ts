@@ -1,5 +1,7 @@
 // Performance marks of a pick, for the scan-to-line benchmark; cheap and
 // harmless where the timeline is not read.
+import { markLatest } from "../../../core/timing/latestMark";
+
 export type PickMark =
   | "ruvel-search-sent"
   | "ruvel-search-arrived"
@@ -9,9 +11,5 @@ export type PickMark =
   | "ruvel-line-added";
 
 export function markPick(name: PickMark): void {
-  try {
-    globalThis.performance?.mark?.(name);
-  } catch {
-    // No timeline here.
-  }
+  markLatest(name);
 }
