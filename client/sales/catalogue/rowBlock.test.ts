@@ -101,17 +101,46 @@ describe("a packed block of rows", () => {
       { name: "Teh", product_name: "Teh Botol", code: "tb" },
       { code: "pasir", product_code: "ab" },
       { name: "Cd" },
+      // Repeated and empty texts are kept once, or not at all.
+      { name: "Teh", product_name: "TEH", code: "teh", product_code: "Teh" },
+      { name: "", product_name: null, code: "", product_code: 0 },
+      {},
+      { name: "Kopi\nSusu", code: "kopi" },
       ...mixedRows(700, 5),
     ];
     const block = new RowBlock(rows);
     const texts = rows.map(searchTextOf);
-    // "rgp" and "bc" would only occur across two members or two rows.
-    for (const q of ["gula", "pasir", "rgp", "bc", "ab", "é", "☕", "c1", "zz", "1"]) {
+    // "rgp" and "bc" would only occur across two members or two rows; a line
+    // break only between members, or inside one.
+    for (const q of [
+      "gula",
+      "pasir",
+      "rgp",
+      "bc",
+      "ab",
+      "é",
+      "☕",
+      "c1",
+      "zz",
+      "1",
+      "teh\nteh",
+      "gula pasir\ngula",
+      "\n\n",
+      "\n0",
+      "kopi\nsusu",
+      "susu\nkopi",
+      "d\n",
+    ]) {
       const inOrder = rows.map((_, i) => block.textHas(i, q));
       expect(inOrder).toEqual(texts.map((text) => text.includes(q)));
       for (const i of [650, 3, 0, 699, 2, 4, 1])
         expect(block.textHas(i, q)).toBe(texts[i].includes(q));
     }
     rows.forEach((_, i) => expect(block.text(i)).toBe(texts[i]));
+    for (const words of [["teh"], ["gula", "gp"], ["gula", "zz"], ["kopi\nsusu"], ["\nteh"], []]) {
+      rows.forEach((_, i) =>
+        expect(block.textHasAll(i, words)).toBe(words.every((word) => texts[i].includes(word))),
+      );
+    }
   });
 });

@@ -137,11 +137,29 @@ function textOf(value: Value): string {
   return value === undefined || value === null || value === ABSENT ? "" : String(value);
 }
 
+const SEARCHED = ["name", "product_name", "code", "product_code"] as const;
+
 /** Name, product name, code and product code, lower-cased, one per line: what the filter reads. */
 export function searchTextOf(row: Row): string {
-  return [row.name, row.product_name, row.code, row.product_code]
-    .map((value) => textOf(value).toLowerCase())
-    .join("\n");
+  return SEARCHED.map((key) => textOf(row[key]).toLowerCase()).join("\n");
+}
+
+/**
+ * The row's searched texts, lower-cased, each once and none empty, one per
+ * line: a text without a line break occurs in it exactly when it occurs in
+ * `searchTextOf(row)`, at about half the length (a product's name and code
+ * are usually repeated as its product name and product code).
+ */
+function distinctSearchText(row: Row): string {
+  let joined = "";
+  const seen: string[] = [];
+  for (const key of SEARCHED) {
+    const text = textOf(row[key]).toLowerCase();
+    if (text === "" || seen.includes(text)) continue;
+    joined = seen.length === 0 ? text : `${joined}\n${text}`;
+    seen.push(text);
+  }
+  return joined;
 }
 
 export class RowBlock {
@@ -188,7 +206,7 @@ export class RowBlock {
     const ends = new Int32Array(rows.length);
     let end = 0;
     const texts = rows.map((row, i) => {
-      const text = searchTextOf(row);
+      const text = distinctSearchText(row);
       end += text.length;
       ends[i] = end;
       return text;
@@ -269,14 +287,16 @@ export class RowBlock {
     return text(this.field(i, key)) === term;
   }
 
-  /** The row's filter text. */
+  /** The row's filter text, as `searchTextOf` gives it. */
   text(i: number): string {
-    return this.search.slice(i === 0 ? 0 : this.searchEnds[i - 1], this.searchEnds[i]);
+    return SEARCHED.map((key) => textOf(this.field(i, key)).toLowerCase()).join("\n");
   }
 
   /** Whether the row's filter text contains `q` (fastest when rows are asked in order). */
   textHas(i: number, q: string): boolean {
     if (q === "") return true;
+    // Only a text with a line break can tell the kept texts from all four.
+    if (q.includes("\n")) return this.text(i).includes(q);
     const start = i === 0 ? 0 : this.searchEnds[i - 1];
     const end = this.searchEnds[i];
     if (end - start < q.length) return false;
@@ -295,5 +315,13 @@ export class RowBlock {
     }
     // An occurrence running into the next row's text is no match for this one.
     return at !== -1 && at + q.length <= end;
+  }
+
+  /** Whether the row's filter text contains every one of `words`. */
+  textHasAll(i: number, words: readonly string[]): boolean {
+    const text = words.some((word) => word.includes("\n"))
+      ? this.text(i)
+      : this.search.slice(i === 0 ? 0 : this.searchEnds[i - 1], this.searchEnds[i]);
+    return words.every((word) => text.includes(word));
   }
 }
