@@ -50,6 +50,28 @@ describe("a packed block of rows", () => {
     ["a block past the one-byte tables", mixedRows(1024, 3)],
     ["rows with other members and orders", [{ b: 1, a: "x" }, { a: "y", c: null }, {}]],
     ["a member named like the prototype", [{ id: 1, ["__proto__"]: { x: 1 } }]],
+    [
+      "names whose letters do not all lower-case one to one, among many plain ones",
+      [
+        "İstanbul",
+        "STRAẞE",
+        "\u212Aelvin",
+        "ǅemal",
+        "ΟΔΟΣ Σ",
+        "\u{10400}",
+        "KOPI",
+        "",
+        "Teh",
+        "teh",
+        ...Array.from({ length: 300 }, (_, i) => `Produk ${i} Edisi ${i % 7}`),
+      ].map((name, i) => ({
+        id: i,
+        name,
+        product_name: name,
+        code: `${name}-X${i}`,
+        product_code: i,
+      })),
+    ],
   ])("gives back %s exactly", (_case, rows) => {
     const block = new RowBlock(rows);
     expect(block.size).toBe(rows.length);
@@ -60,6 +82,9 @@ describe("a packed block of rows", () => {
       for (const key of [
         "id",
         "name",
+        "product_name",
+        "code",
+        "product_code",
         "barcode",
         "price",
         "views",
@@ -86,9 +111,12 @@ describe("a packed block of rows", () => {
       "null",
       "5.png",
       "https://toko.id/assets/5.png",
+      "Gula 5",
+      "gula 5",
+      "Kécap ☕ 9",
     ]) {
       rows.forEach((row, i) => {
-        for (const key of ["barcode", "code", "id", "image_url", "missing"]) {
+        for (const key of ["barcode", "code", "id", "image_url", "name", "missing"]) {
           expect(block.fieldIs(i, key, term, text)).toBe(text(row[key]) === term);
         }
       });

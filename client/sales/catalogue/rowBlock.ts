@@ -25,6 +25,9 @@ type Column = Exceptions &
     | { form: "dict"; table: Value[]; codes: Uint8Array }
     | { form: "number"; values: Int32Array | Float64Array }
     | { form: "text"; text: string; ends: Int32Array }
+    // A searched text read back from the block's lower-cased search text, the
+    // letters marked in `upper` upper-cased again: such a name is kept once.
+    | { form: "cased"; ends: Int32Array; at: Int32Array | null; upper: Uint8Array | null }
     | { form: "any"; values: Value[] }
   );
 
@@ -148,18 +151,91 @@ export function searchTextOf(row: Row): string {
  * The row's searched texts, lower-cased, each once and none empty, one per
  * line: a text without a line break occurs in it exactly when it occurs in
  * `searchTextOf(row)`, at about half the length (a product's name and code
- * are usually repeated as its product name and product code).
+ * are usually repeated as its product name and product code). `at[k]` gets
+ * where the text of SEARCHED[k] starts in it.
  */
-function distinctSearchText(row: Row): string {
+function distinctSearchText(row: Row, at: number[]): string {
   let joined = "";
   const seen: string[] = [];
-  for (const key of SEARCHED) {
+  const starts: number[] = [];
+  SEARCHED.forEach((key, k) => {
     const text = textOf(row[key]).toLowerCase();
-    if (text === "" || seen.includes(text)) continue;
+    const before = seen.indexOf(text);
+    if (text === "" || before !== -1) {
+      at[k] = before === -1 ? 0 : starts[before];
+      return;
+    }
+    at[k] = seen.length === 0 ? 0 : joined.length + 1;
     joined = seen.length === 0 ? text : `${joined}\n${text}`;
     seen.push(text);
-  }
+    starts.push(at[k]);
+  });
   return joined;
+}
+
+/**
+ * A text column of a searched member as places in the search text and the
+ * letters to upper-case; null when too many of its rows would not come back
+ * exactly that way (a lower-case letter that upper-cases to another letter
+ * or to more than one).
+ */
+function casedColumn(
+  column: Extract<Column, { form: "text" }>,
+  values: Value[],
+  at: Int32Array,
+  rowStarts: Int32Array,
+): Column | null {
+  const n = values.length;
+  const other = new Map(column.other ?? []);
+  const upper = new Uint8Array((column.text.length + 7) >>> 3);
+  let marked = false;
+  for (let i = 0; i < n; i += 1) {
+    const value = values[i];
+    if (typeof value !== "string") continue;
+    const lower = value.toLowerCase();
+    const start = i === 0 ? 0 : column.ends[i - 1];
+    let exact = lower.length === value.length;
+    for (let j = 0; exact && j < value.length; j += 1) {
+      if (value[j] === lower[j]) continue;
+      if (lower[j].toUpperCase() !== value[j]) exact = false;
+      const bit = start + j;
+      upper[bit >>> 3] |= 1 << (bit & 7);
+      marked = true;
+    }
+    if (!exact) other.set(i, value);
+  }
+  if ((other.size - (column.other?.size ?? 0)) * 16 > n) return null;
+  // Usually the first text of each row (a name): its place is the row's.
+  const first = at.every((start, i) => start === rowStarts[i] || values[i] === "");
+  return {
+    form: "cased",
+    ends: column.ends,
+    at: first ? null : at,
+    upper: marked ? upper : null,
+    other: other.size > 0 ? other : null,
+  };
+}
+
+/** `lower` with the letters marked in `upper` from bit `from` on upper-cased. */
+function recased(lower: string, upper: Uint8Array, from: number): string {
+  let out = "";
+  let done = 0;
+  for (let j = 0; j < lower.length; j += 1) {
+    const bit = from + j;
+    if ((upper[bit >>> 3] & (1 << (bit & 7))) === 0) continue;
+    out += lower.slice(done, j) + lower[j].toUpperCase();
+    done = j + 1;
+  }
+  return done === 0 ? lower : out + lower.slice(done);
+}
+
+/** Whether no letter of the `length` from bit `from` on is marked. */
+function unmarked(upper: Uint8Array | null, from: number, length: number): boolean {
+  if (upper === null) return true;
+  for (let bit = from; bit < from + length; bit += 1) {
+    if ((upper[bit >>> 3] & (1 << (bit & 7))) !== 0) return false;
+  }
+  return true;
 }
 
 export class RowBlock {
@@ -202,17 +278,33 @@ export class RowBlock {
     }
     this.keys = keys;
     this.index = index;
-    this.columns = values.map((column, c) => packColumn(column, values.slice(0, c)));
     const ends = new Int32Array(rows.length);
+    const starts = SEARCHED.map(() => new Int32Array(n));
+    const at = [0, 0, 0, 0];
     let end = 0;
     const texts = rows.map((row, i) => {
-      const text = distinctSearchText(row);
+      const text = distinctSearchText(row, at);
+      at.forEach((start, k) => (starts[k][i] = end + start));
       end += text.length;
       ends[i] = end;
       return text;
     });
     this.search = texts.join("");
     this.searchEnds = ends;
+    const rowStarts = new Int32Array(n);
+    rowStarts.set(ends.subarray(0, n - 1), 1);
+    this.columns = values.map((column, c) => {
+      const packed = packColumn(column, values.slice(0, c));
+      const k = (SEARCHED as readonly string[]).indexOf(keys[c]);
+      if (k === -1 || packed.form !== "text") return packed;
+      return casedColumn(packed, column, starts[k], rowStarts) ?? packed;
+    });
+  }
+
+  /** Where row `i`'s text of a cased column starts in the search text. */
+  private placeIn(at: Int32Array | null, i: number): number {
+    if (at !== null) return at[i];
+    return i === 0 ? 0 : this.searchEnds[i - 1];
   }
 
   private valueAt(c: number, i: number): Value {
@@ -232,6 +324,12 @@ export class RowBlock {
         return column.values[i];
       case "text":
         return column.text.slice(i === 0 ? 0 : column.ends[i - 1], column.ends[i]);
+      case "cased": {
+        const start = i === 0 ? 0 : column.ends[i - 1];
+        const from = this.placeIn(column.at, i);
+        const lower = this.search.slice(from, from + column.ends[i] - start);
+        return column.upper === null ? lower : recased(lower, column.upper, start);
+      }
       case "any":
         return column.values[i];
     }
@@ -283,6 +381,13 @@ export class RowBlock {
     if (column.form === "text" && (column.other === null || !column.other.has(i))) {
       const start = i === 0 ? 0 : column.ends[i - 1];
       return column.ends[i] - start === term.length && column.text.startsWith(term, start);
+    }
+    if (column.form === "cased" && (column.other === null || !column.other.has(i))) {
+      const start = i === 0 ? 0 : column.ends[i - 1];
+      if (column.ends[i] - start !== term.length) return false;
+      if (unmarked(column.upper, start, term.length)) {
+        return this.search.startsWith(term, this.placeIn(column.at, i));
+      }
     }
     return text(this.field(i, key)) === term;
   }
