@@ -48,6 +48,10 @@ describe("a packed block of rows", () => {
     ["one row", mixedRows(1, 1)],
     ["a page with few distinct values", mixedRows(300, 2)],
     ["a block past the one-byte tables", mixedRows(1024, 3)],
+    [
+      "a block whose texts run past two-byte places",
+      mixedRows(1024, 6).map((row, i) => ({ ...row, name: `${"Panjang ".repeat(10)}${i}` })),
+    ],
     ["rows with other members and orders", [{ b: 1, a: "x" }, { a: "y", c: null }, {}]],
     ["a member named like the prototype", [{ id: 1, ["__proto__"]: { x: 1 } }]],
     [

@@ -19,15 +19,23 @@ interface Exceptions {
   /** Rows whose value the column's form cannot hold, with that value (or ABSENT). */
   other: Map<number, Value> | null;
 }
+/** Places in a block's text: two bytes each while the text is short enough. */
+type Offsets = Int32Array | Uint16Array;
+
+/** `places`, none above `max`, in two bytes each where they fit. */
+function narrowed(places: Int32Array, max: number): Offsets {
+  return max <= 0xffff ? Uint16Array.from(places) : places;
+}
+
 type Column = Exceptions &
   (
     | { form: "same"; as: number; prefix: string }
     | { form: "dict"; table: Value[]; codes: Uint8Array }
     | { form: "number"; values: Int32Array | Float64Array }
-    | { form: "text"; text: string; ends: Int32Array }
+    | { form: "text"; text: string; ends: Offsets }
     // A searched text read back from the block's lower-cased search text, the
     // letters marked in `upper` upper-cased again: such a name is kept once.
-    | { form: "cased"; ends: Int32Array; at: Int32Array | null; upper: Uint8Array | null }
+    | { form: "cased"; ends: Offsets; at: Offsets | null; upper: Uint8Array | null }
     | { form: "any"; values: Value[] }
   );
 
@@ -131,7 +139,7 @@ function packColumn(values: Value[], earlier: Value[][]): Column {
       } else other.set(i, value);
       ends[i] = end;
     });
-    return done({ form: "text", text: parts.join(""), ends, other: null });
+    return done({ form: "text", text: parts.join(""), ends: narrowed(ends, end), other: null });
   }
   return { form: "any", values, other: null };
 }
@@ -210,7 +218,12 @@ function casedColumn(
   return {
     form: "cased",
     ends: column.ends,
-    at: first ? null : at,
+    at: first
+      ? null
+      : narrowed(
+          at,
+          at.reduce((max, start) => Math.max(max, start), 0),
+        ),
     upper: marked ? upper : null,
     other: other.size > 0 ? other : null,
   };
@@ -244,7 +257,7 @@ export class RowBlock {
   private readonly index: Map<string, number>;
   private readonly columns: Column[];
   private readonly search: string;
-  private readonly searchEnds: Int32Array;
+  private readonly searchEnds: Offsets;
   // The last filter search in this block: the first place at or after `from`
   // where `q` occurs (-1: nowhere). Rows are asked in order, so one pass of
   // indexOf serves the whole block.
@@ -290,7 +303,7 @@ export class RowBlock {
       return text;
     });
     this.search = texts.join("");
-    this.searchEnds = ends;
+    this.searchEnds = narrowed(ends, end);
     const rowStarts = new Int32Array(n);
     rowStarts.set(ends.subarray(0, n - 1), 1);
     this.columns = values.map((column, c) => {
@@ -302,7 +315,7 @@ export class RowBlock {
   }
 
   /** Where row `i`'s text of a cased column starts in the search text. */
-  private placeIn(at: Int32Array | null, i: number): number {
+  private placeIn(at: Offsets | null, i: number): number {
     if (at !== null) return at[i];
     return i === 0 ? 0 : this.searchEnds[i - 1];
   }
