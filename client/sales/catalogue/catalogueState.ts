@@ -46,6 +46,7 @@ interface CatalogueState {
   toTop: number;
 }
 
+/** The list before the first load; a load replaces it, never appends to it. */
 const EMPTY = new CatalogList();
 
 export const useCatalogue = create<CatalogueState>()(() => ({
