@@ -205,6 +205,20 @@ async function measure(products) {
           "document.querySelector('input[name=\"catalog-search\"]').focus(); document.execCommand('delete');",
         );
       }
+      // A delete can be lost while the page is busy reading the cache: the
+      // filter is emptied again until it reads empty, so every run measures
+      // the whole list shown.
+      for (let tries = 0; tries < 20; tries += 1) {
+        await sleep(200);
+        const left = await app.driver.executeScript(
+          "const field = document.querySelector('input[name=\"catalog-search\"]'); return field.value;",
+        );
+        if (left === "") break;
+        console.error(`the filter still held ${JSON.stringify(left)} after the deletes`);
+        await app.driver.executeScript(
+          "const field = document.querySelector('input[name=\"catalog-search\"]'); field.focus(); field.select(); document.execCommand('delete');",
+        );
+      }
       return times;
     };
     const keystrokesWhileReading = await typeFilter();
