@@ -17,6 +17,7 @@ import { control } from "../../tests/e2e/cart-support.mjs";
 
 const buildDir = join(repoRoot, process.env.BUILD_DIR ?? "build");
 const large = Number(process.env.PRODUCTS ?? 100000);
+const runs = Number(process.env.RUNS ?? 1);
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -52,17 +53,23 @@ async function startShop(products) {
 }
 
 /**
- * Resident memory of this app's web content processes, in MiB: only those
- * under our own driver, as other apps may run on the machine at the same time.
+ * Memory of this app's web content processes, in MiB: only those under our
+ * own driver, as other apps may run on the machine at the same time. RSS and
+ * PSS count shared library pages (PSS shares them with every other WebKit
+ * program running); USS, the pages only these processes hold, is the figure
+ * to compare two builds by.
  */
 function webProcessMiB(app) {
-  let kib = 0;
+  const kib = { rss: 0, pss: 0, uss: 0 };
   for (const proc of processTree(app.driverPid)) {
     if (!proc.cmdline.some((part) => part.includes("WebKitWebProcess"))) continue;
-    const status = readFileSync(`/proc/${proc.pid}/status`, "utf8");
-    kib += Number(/VmRSS:\s+(\d+)/.exec(status)?.[1] ?? 0);
+    const rollup = readFileSync(`/proc/${proc.pid}/smaps_rollup`, "utf8");
+    const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+)`, "m").exec(rollup)?.[1] ?? 0);
+    kib.rss += field("Rss");
+    kib.pss += field("Pss");
+    kib.uss += field("Private_Clean") + field("Private_Dirty");
   }
-  return kib / 1024;
+  return { rss: kib.rss / 1024, pss: kib.pss / 1024, uss: kib.uss / 1024 };
 }
 
 const cardCount = (driver) =>
@@ -198,6 +205,20 @@ async function measure(products) {
           "document.querySelector('input[name=\"catalog-search\"]').focus(); document.execCommand('delete');",
         );
       }
+      // A delete can be lost while the page is busy reading the cache: the
+      // filter is emptied again until it reads empty, so every run measures
+      // the whole list shown.
+      for (let tries = 0; tries < 20; tries += 1) {
+        await sleep(200);
+        const left = await app.driver.executeScript(
+          "const field = document.querySelector('input[name=\"catalog-search\"]'); return field.value;",
+        );
+        if (left === "") break;
+        console.error(`the filter still held ${JSON.stringify(left)} after the deletes`);
+        await app.driver.executeScript(
+          "const field = document.querySelector('input[name=\"catalog-search\"]'); field.focus(); field.select(); document.execCommand('delete');",
+        );
+      }
       return times;
     };
     const keystrokesWhileReading = await typeFilter();
@@ -225,12 +246,39 @@ async function measure(products) {
 const shownOf = (times) => median(times.map((time) => time.shown).filter((time) => time >= 0));
 const settledOf = (times) => median(times.map((time) => time.settled));
 const line = (label, result) =>
-  `${label.padEnd(18)} ${result.count.padStart(16)}  backend start ${result.shopStartMs.toFixed(0)} ms` +
+  `${label.padEnd(24)} ${result.count.padStart(16)}  backend start ${result.shopStartMs.toFixed(0)} ms` +
   `  first paint from cache ${result.firstPaint?.toFixed(1)} ms` +
   `  keystroke to the grid shown ${shownOf(result.keystrokes).toFixed(1)} ms` +
   ` (max ${Math.max(...result.keystrokes.map((time) => time.shown)).toFixed(1)};` +
   ` settled ${settledOf(result.keystrokes).toFixed(1)} ms;` +
   ` while the cache is still read ${shownOf(result.keystrokesWhileReading).toFixed(1)} ms)` +
-  `  web process ${result.memory.toFixed(0)} MiB`;
-console.log(line("demo assortment", await measure(0)));
-console.log(line(`${large} products`, await measure(large)));
+  `  web process RSS ${result.memory.rss.toFixed(0)} MiB` +
+  ` (PSS ${result.memory.pss.toFixed(0)}, USS ${result.memory.uss.toFixed(0)} MiB)`;
+/** Each figure the median over the runs (a keystroke's over every keystroke of them). */
+function medianOf(results) {
+  const of = (pick) => median(results.map(pick));
+  return {
+    count: results.at(-1).count,
+    shopStartMs: of((result) => result.shopStartMs),
+    firstPaint: of((result) => result.firstPaint),
+    keystrokes: results.flatMap((result) => result.keystrokes),
+    keystrokesWhileReading: results.flatMap((result) => result.keystrokesWhileReading),
+    memory: {
+      rss: of((result) => result.memory.rss),
+      pss: of((result) => result.memory.pss),
+      uss: of((result) => result.memory.uss),
+    },
+  };
+}
+
+for (const [label, products] of [
+  ["demo assortment", 0],
+  [`${large} products`, large],
+]) {
+  const results = [];
+  for (let run = 0; run < runs; run += 1) {
+    results.push(await measure(products));
+    if (runs > 1) console.log(line(`${label} #${run + 1}`, results.at(-1)));
+  }
+  console.log(line(runs > 1 ? `${label} median` : label, medianOf(results)));
+}

@@ -18,15 +18,8 @@ import { thumbnails, thumbnailUrl } from "../../core/store/thumbnails";
 import { CloseButton } from "../../core/ui/CloseButton";
 import { addProductToCart } from "../search/pick/addProduct";
 import { productSearchField } from "../search/state/focus";
-import {
-  cardLetter,
-  catalogField,
-  catalogRow,
-  countColumns,
-  moveInGrid,
-  type CatalogEntry,
-  type GridKey,
-} from "./catalogueModel";
+import type { CatalogList, RowNumber } from "./catalogList";
+import { cardLetter, countColumns, moveInGrid, type GridKey } from "./catalogueModel";
 import { setCatalogFilter, useCatalogue } from "./catalogueState";
 import { FeaturedMenu } from "./FeaturedMenu";
 import {
@@ -47,24 +40,28 @@ export const ROW_HEIGHT = 190;
 /** Rows rendered above and below the view; pictures are asked for the same rows. */
 const OVERSCAN_ROWS = 2;
 
-function pick(entry: CatalogEntry | undefined) {
-  const row = entry && decodeProductRow(catalogRow(entry));
+type Row = Record<string, unknown>;
+
+function pick(picked: Row | undefined) {
+  const row = picked && decodeProductRow(picked);
   if (row) void addProductToCart(row, "catalog");
 }
 
 function Card({
-  entry,
+  list,
+  number,
   index,
   selected,
   host,
 }: {
-  entry: CatalogEntry;
+  list: CatalogList;
+  number: RowNumber;
   index: number;
   selected: boolean;
   host: string;
 }) {
   // Only the cards on screen are built as rows and read as products; the list keeps them packed.
-  const row = useMemo(() => catalogRow(entry), [entry]);
+  const row = useMemo(() => list.row(number), [list, number]);
   const product = useMemo(() => decodeProductRow(row), [row]);
   const name = productDisplayName(row);
   const featured = Number(row.featured) === 1;
@@ -82,12 +79,12 @@ function Card({
       tabIndex={-1}
       onMouseEnter={() => useCatalogue.setState({ selected: index })}
       onMouseDown={(event) => event.preventDefault()}
-      onClick={() => pick(entry)}
+      onClick={() => pick(row)}
       onContextMenu={(event) => {
         event.preventDefault();
         const x = Math.min(event.clientX, window.innerWidth - 220);
         const y = Math.min(event.clientY, window.innerHeight - 70);
-        useCatalogue.setState({ menu: { entry, x, y } });
+        useCatalogue.setState({ menu: { row, x, y } });
       }}
     >
       <span className="catalog-thumb">
@@ -162,33 +159,38 @@ export function CataloguePanel() {
   );
   const first = firstRow * columns;
   const end = (lastRow + 1) * columns;
-  const visible = useMemo(() => shown.slice(first, end), [shown, first, end]);
+  const visible = useMemo(() => {
+    const numbers: RowNumber[] = [];
+    for (let n = first; n < Math.min(end, shown.length); n += 1) numbers.push(shown.numberAt(n));
+    return numbers;
+  }, [shown, first, end]);
+  const list = shown.list;
   // Keys that follow the product, not its place: a card that stays on screen
   // while the filter changes keeps its element and its decoded picture.
   const keys = useMemo(() => {
     const seen = new Map<string, number>();
-    return visible.map((entry) => {
-      const id = String(catalogField(entry, "id"));
-      const key = `${id}-${String(catalogField(entry, "product_unit_code") ?? "")}`;
+    return visible.map((number) => {
+      const id = String(list.field(number, "id"));
+      const key = `${id}-${String(list.field(number, "product_unit_code") ?? "")}`;
       const count = seen.get(key) ?? 0;
       seen.set(key, count + 1);
       return count === 0 ? key : `${key}-${count}`;
     });
-  }, [visible]);
+  }, [list, visible]);
 
   // Pictures only for the cards near the view.
   useEffect(() => {
     if (!host || visible.length === 0) return;
     void thumbnails.want(
       host,
-      visible.map((entry) =>
+      visible.map((number) =>
         thumbnailUrl(
-          { image_url: catalogField(entry, "image_url"), image: catalogField(entry, "image") },
+          { image_url: list.field(number, "image_url"), image: list.field(number, "image") },
           host,
         ),
       ),
     );
-  }, [host, visible]);
+  }, [host, list, visible]);
 
   // The selected card is scrolled into view, rendered or not.
   useEffect(() => {
@@ -210,7 +212,7 @@ export function CataloguePanel() {
     if (event.key === "Enter" && !event.nativeEvent.isComposing) {
       event.preventDefault();
       // A held Enter adds the card once.
-      if (!event.repeat) pick(shown[selected]);
+      if (!event.repeat) pick(shown.row(selected));
       return;
     }
     if (!["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown"].includes(event.key)) return;
@@ -243,10 +245,11 @@ export function CataloguePanel() {
             gap: CARD_GAP,
           }}
         >
-          {visible.map((entry, offset) => (
+          {visible.map((number, offset) => (
             <Card
               key={keys[offset]}
-              entry={entry}
+              list={list}
+              number={number}
               index={first + offset}
               selected={first + offset === selected}
               host={host}

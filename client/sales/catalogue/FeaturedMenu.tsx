@@ -3,7 +3,6 @@ import { closeLayer } from "../../core/ui/dialogs/focus";
 import { pushLayer } from "../../core/ui/dialogs/stack";
 import { CATALOG_SEARCH_SELECTOR } from "../search/state/focus";
 import { OutsideWorkArea } from "../../core/ui/OutsideWorkArea";
-import { catalogField } from "./catalogueModel";
 import { closeMenu, toggleFeatured, useCatalogue } from "./catalogueState";
 import { FEATURE_ADD, FEATURE_STOP } from "./texts";
 
@@ -41,7 +40,7 @@ export function FeaturedMenu() {
   }, [menu]);
 
   if (!menu) return null;
-  const featured = Number(catalogField(menu.entry, "featured")) === 1;
+  const featured = Number(menu.row.featured) === 1;
   // Outside the work area, which is inert while a layer is open.
   return (
     <OutsideWorkArea>
@@ -58,7 +57,7 @@ export function FeaturedMenu() {
           }
         }}
       >
-        <button type="button" role="menuitem" onClick={() => void toggleFeatured(menu.entry)}>
+        <button type="button" role="menuitem" onClick={() => void toggleFeatured(menu.row)}>
           {featured ? FEATURE_STOP : FEATURE_ADD}
         </button>
       </div>

@@ -125,7 +125,7 @@ describe("finding products in the local cache", () => {
   });
 
   it("finds nothing when nothing is cached", () => {
-    expect(findCachedProducts([], new Map(), "8991000000010")).toEqual([]);
+    expect(findCachedProducts(prepareCatalog([]), new Map(), "8991000000010")).toEqual([]);
   });
 
   it("lists at most the search's ten rows", () => {

@@ -1,13 +1,7 @@
 // Finding products in the local catalogue cache while the shop's server cannot
 // be reached: what the backend's search would answer, from the cached rows and
 // whatever product detail is cached beside them.
-import {
-  catalogField,
-  catalogFieldIs,
-  catalogRow,
-  catalogText,
-  type CatalogEntry,
-} from "./catalogueModel";
+import type { CatalogList } from "./catalogList";
 
 type Row = Record<string, unknown>;
 
@@ -62,7 +56,7 @@ function rowForUnit(row: Row, unit: Row): Row {
  * product at once, as online.
  */
 export function findCachedProducts(
-  entries: readonly CatalogEntry[],
+  list: CatalogList,
   details: CachedDetails,
   text: string,
   limit = CACHED_SEARCH_LIMIT,
@@ -86,15 +80,15 @@ export function findCachedProducts(
 
   // Rows are packed: a row is built only when one of its codes or units could match.
   const inCatalogue = new Set<string>();
-  for (const entry of entries) {
-    const id = textOf(catalogField(entry, "id"));
+  for (let row = 0; list.has(row); row = list.next(row)) {
+    const id = textOf(list.field(row, "id"));
     inCatalogue.add(id);
     const detail = details.get(id);
-    const units = detail?.available_units ?? catalogField(entry, "available_units");
+    const units = detail?.available_units ?? list.field(row, "available_units");
     const known =
-      ROW_CODES.some((member) => catalogFieldIs(entry, member, term, textOf)) ||
+      ROW_CODES.some((member) => list.fieldIs(row, member, term, textOf)) ||
       (Array.isArray(units) && units.length > 0);
-    if (known) matchCodes(catalogRow(entry), detail);
+    if (known) matchCodes(list.row(row), detail);
   }
   // A product picked before, whose warehouse list is not cached.
   const detailOnly = [...details].filter(([id]) => !inCatalogue.has(id));
@@ -106,9 +100,8 @@ export function findCachedProducts(
     .split(/[\s+]+/)
     .filter(Boolean);
   const holdsWords = (haystack: string) => words.every((word) => haystack.includes(word));
-  for (const entry of entries) {
-    if (found.length >= limit) break;
-    if (holdsWords(catalogText(entry))) add(catalogRow(entry), null);
+  for (let row = 0; list.has(row) && found.length < limit; row = list.next(row)) {
+    if (list.matchesAll(row, words)) add(list.row(row), null);
   }
   for (const [, detail] of detailOnly) {
     const haystack = [detail.name, detail.product_name, detail.code, detail.product_code]
@@ -120,10 +113,10 @@ export function findCachedProducts(
 }
 
 /** The cached row of one product, or undefined. */
-export function cachedRowOf(entries: readonly CatalogEntry[], id: unknown): Row | undefined {
+export function cachedRowOf(list: CatalogList, id: unknown): Row | undefined {
   const wanted = textOf(id);
-  for (const entry of entries) {
-    if (textOf(catalogField(entry, "id")) === wanted) return catalogRow(entry);
+  for (let row = 0; list.has(row); row = list.next(row)) {
+    if (textOf(list.field(row, "id")) === wanted) return list.row(row);
   }
   return undefined;
 }

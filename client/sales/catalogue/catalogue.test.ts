@@ -21,6 +21,7 @@ import {
   useCatalogue,
   type CatalogueDeps,
 } from "./catalogueState";
+import { searchTextOf } from "./rowBlock";
 
 const session = { host: "https://toko.id", token: "t" };
 
@@ -47,7 +48,11 @@ describe("rank and order", () => {
       { id: "8", name: "h" },
       "not a row",
     ];
-    expect(prepareCatalog(rows).map((entry) => entry.row.id)).toEqual([7, 3, 6, 2, 5, 4, 1, "8"]);
+    expect(
+      prepareCatalog(rows)
+        .toRows()
+        .map((row) => row.id),
+    ).toEqual([7, 3, 6, 2, 5, 4, 1, "8"]);
   });
 });
 
@@ -89,7 +94,11 @@ describe("filter", () => {
     // A match never joins the end of one field to the start of the next.
     ["gorengidm", []],
   ])("%j shows %j", (filter, ids) => {
-    expect(filterCatalog(entries, filter).map((entry) => entry.row.id)).toEqual(ids);
+    expect(
+      filterCatalog(entries, filter)
+        .toRows()
+        .map((row) => row.id),
+    ).toEqual(ids);
   });
 });
 
@@ -167,10 +176,20 @@ describe("loading", () => {
     );
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(useCatalogue.getState()).toMatchObject({ loading: false });
-    expect(useCatalogue.getState().shown.map((entry) => entry.row.name)).toEqual(["Cached"]);
+    expect(
+      useCatalogue
+        .getState()
+        .shown.toRows()
+        .map((row) => row.name),
+    ).toEqual(["Cached"]);
     fail(new Error("Koneksi API gagal: timeout"));
     await load;
-    expect(useCatalogue.getState().shown.map((entry) => entry.row.name)).toEqual(["Cached"]);
+    expect(
+      useCatalogue
+        .getState()
+        .shown.toRows()
+        .map((row) => row.name),
+    ).toEqual(["Cached"]);
     expect(useChromeStore.getState().toast.message).toBe("Koneksi API gagal: timeout");
     expect(saved).toEqual([]);
   });
@@ -186,7 +205,12 @@ describe("loading", () => {
       true,
       deps({ getDesktopProducts: () => Promise.resolve(fresh) }),
     );
-    expect(useCatalogue.getState().shown.map((entry) => entry.row.id)).toEqual([2, 1]);
+    expect(
+      useCatalogue
+        .getState()
+        .shown.toRows()
+        .map((row) => row.id),
+    ).toEqual([2, 1]);
     expect(saved).toEqual([]);
     later.forEach((work) => work());
     expect(saved[0]).toEqual([fresh[1], fresh[0]]);
@@ -206,7 +230,7 @@ describe("loading", () => {
       }),
     );
     setCatalogFilter("gar");
-    const garam = useCatalogue.getState().shown[0];
+    const [garam] = useCatalogue.getState().shown.toRows();
     let sent: unknown[] = [];
     await toggleFeatured(
       garam,
@@ -219,7 +243,12 @@ describe("loading", () => {
     );
     expect(sent).toEqual([2, true]);
     expect(useCatalogue.getState().filter).toBe("");
-    expect(useCatalogue.getState().shown.map((entry) => entry.row.id)).toEqual([2, 1]);
+    expect(
+      useCatalogue
+        .getState()
+        .shown.toRows()
+        .map((row) => row.id),
+    ).toEqual([2, 1]);
     expect(useChromeStore.getState().toast.message).toBe("Garam ditambahkan ke Featured.");
     later.forEach((work) => work());
     expect(saved.at(-1)).toEqual([
@@ -235,13 +264,13 @@ describe("loading", () => {
       false,
       deps({ getDesktopProducts: () => Promise.resolve([{ id: 1, name: "Gula", featured: 1 }]) }),
     );
-    const gula = useCatalogue.getState().shown[0];
+    const [gula] = useCatalogue.getState().shown.toRows();
     await toggleFeatured(
       gula,
       deps({ setProductFeatured: () => Promise.resolve({ status: "error" }) }),
     );
     expect(useChromeStore.getState().toast.message).toBe("Gagal mengubah Featured.");
-    expect(useCatalogue.getState().shown[0].row.featured).toBe(1);
+    expect(useCatalogue.getState().shown.toRows()[0].featured).toBe(1);
   });
 
   /** Stored pages of `count` rows in shown order (ids count … 1), read as the panel asks. */
@@ -281,15 +310,21 @@ describe("loading", () => {
     for (let round = 0; round < 10 && useCatalogue.getState().shown.length < count; round += 1) {
       await settle();
     }
-    const shown = useCatalogue.getState().shown.map((entry) => entry.row.id);
+    const shown = useCatalogue
+      .getState()
+      .shown.toRows()
+      .map((row) => row.id);
     expect(shown).toHaveLength(count);
     expect(shown[0]).toBe(count);
     expect(shown.at(-1)).toBe(1);
     setCatalogFilter("produk 1");
     await settle();
-    expect(useCatalogue.getState().shown.every((entry) => entry.search.includes("produk 1"))).toBe(
-      true,
-    );
+    expect(
+      useCatalogue
+        .getState()
+        .shown.toRows()
+        .every((row) => searchTextOf(row).includes("produk 1")),
+    ).toBe(true);
     answer([{ id: 9, name: "Baru" }]);
     await load;
     later.forEach((work) => work());
@@ -314,10 +349,10 @@ describe("loading", () => {
     );
     await Promise.resolve();
     await new Promise((resolve) => setTimeout(resolve, 0));
-    const first = useCatalogue.getState().shown[0];
+    const [first] = useCatalogue.getState().shown.toRows();
     expect(useCatalogue.getState().shown.length).toBeLessThan(FIRST_PAGE + CHUNK);
     await toggleFeatured(first, deps({}));
-    expect(useCatalogue.getState().shown[0].row.featured).toBe(1);
+    expect(useCatalogue.getState().shown.toRows()[0].featured).toBe(1);
     later.forEach((work) => work());
     await settle();
     expect(saved).toEqual([]);
@@ -339,7 +374,12 @@ describe("loading", () => {
         getDesktopProducts: () => Promise.reject(new Error("offline")),
       }),
     );
-    expect(useCatalogue.getState().shown.map((entry) => entry.row.id)).toEqual([2, 1]);
+    expect(
+      useCatalogue
+        .getState()
+        .shown.toRows()
+        .map((row) => row.id),
+    ).toEqual([2, 1]);
     later.forEach((work) => work());
     expect(savedRows).toEqual([
       [

@@ -1,35 +1,40 @@
 import { describe, expect, it } from "vitest";
+import { CatalogList } from "./catalogList";
 import { IncrementalFilter } from "./catalogueFilter";
-import { filterCatalog, prepareEntry, type CatalogEntry } from "./catalogueModel";
+import { filterCatalog } from "./catalogueModel";
 
 const WORDS = ["gula", "garam", "gurami", "teh", "tepung", "kopi", "kecap", "minyak"];
 
-function rows(from: number, count: number): CatalogEntry[] {
+function rows(from: number, count: number) {
   return Array.from({ length: count }, (_, index) => {
     const id = from + index;
-    return prepareEntry({ id, name: `${WORDS[id % WORDS.length]} ${id}`, code: `C${id}` });
+    return { id, name: `${WORDS[id % WORDS.length]} ${id}`, code: `C${id}` };
   });
 }
 
 /**
- * A filter over `entries` whose clock moves one millisecond per reading, so
+ * A filter over `start` whose clock moves one millisecond per reading, so
  * every slice stops early and the work is spread over many `later` calls.
  */
-function harness(entries: CatalogEntry[], tick = 1) {
+function harness(start: CatalogList, tick = 1) {
   let clock = 0;
+  let list = start;
   const queue: Array<() => void> = [];
   const published: Array<{ ids: unknown[]; complete: boolean }> = [];
   let searched = 0;
-  const counting = new Proxy(entries, {
-    get(target, key, receiver) {
-      if (typeof key === "string" && /^\d+$/.test(key)) searched += 1;
-      return Reflect.get(target, key, receiver) as unknown;
-    },
-  });
+  const counting = (next: CatalogList) => {
+    const matches = next.matches.bind(next);
+    next.matches = (row, q) => {
+      searched += 1;
+      return matches(row, q);
+    };
+    return next;
+  };
+  list = counting(list);
   const filter = new IncrementalFilter({
-    entries: () => counting,
+    list: () => list,
     publish: (shown, complete) =>
-      published.push({ ids: shown.map((entry) => entry.row.id), complete }),
+      published.push({ ids: shown.toRows().map((row) => row.id), complete }),
     later: (work) => queue.push(work),
     now: () => (clock += tick),
   });
@@ -39,6 +44,7 @@ function harness(entries: CatalogEntry[], tick = 1) {
   return {
     filter,
     drain,
+    replace: (next: CatalogList) => (list = counting(next)),
     last: () => published.at(-1),
     published: () => published.slice(),
     searched: () => searched,
@@ -46,8 +52,10 @@ function harness(entries: CatalogEntry[], tick = 1) {
   };
 }
 
-const ids = (entries: CatalogEntry[], q: string) =>
-  filterCatalog(entries, q).map((entry) => entry.row.id);
+const ids = (list: CatalogList, q: string) =>
+  filterCatalog(list, q)
+    .toRows()
+    .map((row) => row.id);
 
 describe("filtering a large list in slices", () => {
   it.each([
@@ -56,7 +64,7 @@ describe("filtering a large list in slices", () => {
     [["k", "", "ko", "kop"]],
     [["  TEH ", "teh 1"]],
   ])("ends with exactly the filter's rows for each of %j", (queries) => {
-    const entries = rows(0, 3000);
+    const entries = new CatalogList(rows(0, 3000));
     const { filter, drain, last } = harness(entries);
     for (const q of queries) {
       filter.apply(q);
@@ -66,7 +74,7 @@ describe("filtering a large list in slices", () => {
   });
 
   it("shows a first screen at once and the rest after the keystroke", () => {
-    const entries = rows(0, 3000);
+    const entries = new CatalogList(rows(0, 3000));
     const { filter, drain, last } = harness(entries);
     filter.apply("g");
     expect(last()?.complete).toBe(false);
@@ -76,7 +84,7 @@ describe("filtering a large list in slices", () => {
   });
 
   it("publishes only the first screen and the finished list", () => {
-    const entries = rows(0, 3000);
+    const entries = new CatalogList(rows(0, 3000));
     const { filter, drain, published } = harness(entries);
     filter.apply("g");
     drain();
@@ -84,7 +92,7 @@ describe("filtering a large list in slices", () => {
   });
 
   it("the first screen stops once it fills the view, even with time to spare", () => {
-    const entries = rows(0, 3000);
+    const entries = new CatalogList(rows(0, 3000));
     const { filter, drain, last } = harness(entries, 0);
     filter.apply("g");
     const first = last();
@@ -96,31 +104,33 @@ describe("filtering a large list in slices", () => {
   });
 
   it("after the list is replaced, a longer query searches the new list", () => {
-    const entries = rows(0, 3000);
-    const { filter, drain, last } = harness(entries);
+    const entries = new CatalogList(rows(0, 3000));
+    const { filter, drain, last, replace } = harness(entries);
     filter.apply("te");
     drain();
-    entries.splice(0, entries.length, ...rows(5000, 2000));
+    const next = replace(new CatalogList(rows(5000, 2000)));
     filter.reset();
     filter.apply("tep");
     drain();
-    expect(last()).toEqual({ ids: ids(entries, "tep"), complete: true });
+    expect(last()).toEqual({ ids: ids(next, "tep"), complete: true });
   });
 
   it("a longer query searches only the last query's matches", () => {
-    const entries = rows(0, 4000);
+    const entries = new CatalogList(rows(0, 4000));
     const { filter, drain, last, searched, resetCount } = harness(entries);
     filter.apply("te");
     drain();
+    const narrowed = ids(entries, "te").length;
     resetCount();
     filter.apply("tep");
     drain();
-    expect(searched()).toBe(0);
+    // Each of "te"'s matches once, no other row of the list.
+    expect(searched()).toBe(narrowed);
     expect(last()).toEqual({ ids: ids(entries, "tep"), complete: true });
   });
 
   it("a newer query drops an unfinished one", () => {
-    const entries = rows(0, 3000);
+    const entries = new CatalogList(rows(0, 3000));
     const { filter, drain, last } = harness(entries);
     filter.apply("gula");
     filter.apply("kopi");
@@ -129,11 +139,11 @@ describe("filtering a large list in slices", () => {
   });
 
   it("rows added at the end join the shown rows, also under a narrowed query", () => {
-    const entries = rows(0, 1000);
+    const entries = new CatalogList(rows(0, 1000));
     const { filter, drain, last } = harness(entries);
     filter.apply("ke");
     drain();
-    entries.push(...rows(1000, 1000));
+    entries.append(rows(1000, 1000));
     filter.grew();
     drain();
     expect(last()).toEqual({ ids: ids(entries, "ke"), complete: true });
@@ -141,7 +151,7 @@ describe("filtering a large list in slices", () => {
     drain();
     expect(last()).toEqual({ ids: ids(entries, "kec"), complete: true });
     filter.apply("");
-    entries.push(...rows(2000, 10));
+    entries.append(rows(2000, 10));
     filter.grew();
     expect(last()?.ids).toHaveLength(2010);
   });

@@ -1,34 +1,9 @@
 // The catalogue list: ranked and ordered once per load, packed in blocks of
-// rows (see rowBlock.ts), filtered per keystroke on the lower-cased text kept
-// in each block.
-import { RowBlock } from "./rowBlock";
+// rows (see catalogList.ts), filtered per keystroke on the lower-cased text
+// kept in each block.
+import { CatalogList, RowNumbers, RowSelection } from "./catalogList";
 
 type Row = Record<string, unknown>;
-
-/** Rows per packed block of a sorted list. */
-export const BLOCK_ROWS = 1024;
-
-/** One catalogue row: its place in a packed block. */
-export class CatalogEntry {
-  constructor(
-    readonly block: RowBlock,
-    readonly index: number,
-  ) {}
-
-  /** The row exactly as the backend listed it (and as it is cached), built anew on each read. */
-  get row(): Row {
-    return this.block.row(this.index);
-  }
-
-  /** Name, product name, code and product code, lower-cased, one per line. */
-  get search(): string {
-    return this.block.text(this.index);
-  }
-
-  get id(): number {
-    return numberOf(this.block.field(this.index, "id"));
-  }
-}
 
 function numberOf(value: unknown): number {
   const number = typeof value === "number" ? value : Number(value);
@@ -46,27 +21,12 @@ export function rankOf(row: Record<string, unknown>): number {
   return 0;
 }
 
-/** Rows already in shown order, packed; one entry per row. */
-export function packEntries(rows: readonly Row[]): CatalogEntry[] {
-  const entries: CatalogEntry[] = [];
-  for (let start = 0; start < rows.length; start += BLOCK_ROWS) {
-    const block = new RowBlock(rows.slice(start, start + BLOCK_ROWS));
-    for (let index = 0; index < block.size; index += 1)
-      entries.push(new CatalogEntry(block, index));
-  }
-  return entries;
-}
-
-export function prepareEntry(row: Row): CatalogEntry {
-  return packEntries([row])[0];
-}
-
 function isRecordValue(value: unknown): value is Row {
   return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
 /** The rows of one load in the order they are shown. */
-export function prepareCatalog(rows: readonly unknown[]): CatalogEntry[] {
+export function prepareCatalog(rows: readonly unknown[]): CatalogList {
   const records = rows.filter(isRecordValue);
   const ids = records.map((row) => numberOf(row.id));
   const ranks = records.map(rankOf);
@@ -78,23 +38,18 @@ export function prepareCatalog(rows: readonly unknown[]): CatalogEntry[] {
     if (ranks[a] === 0 && views[a] !== views[b]) return views[b] - views[a];
     return ids[b] - ids[a];
   });
-  return packEntries(order.map((at) => records[at]));
+  return new CatalogList(order.map((at) => records[at]));
 }
 
 /** The rows whose name or code contains the trimmed, lower-cased filter text. */
-export function filterCatalog(entries: readonly CatalogEntry[], filter: string): CatalogEntry[] {
+export function filterCatalog(list: CatalogList, filter: string): RowSelection {
   const q = filter.trim().toLowerCase();
-  if (q === "") return entries as CatalogEntry[];
-  return entries.filter((entry) => entryMatches(entry, q));
-}
-
-/**
- * Whether the row's filter text contains `q`. A row's four texts are joined by
- * newlines, which a filter never contains after trimming only its ends; a
- * match cannot span two fields unless the filter itself has a newline.
- */
-export function entryMatches(entry: CatalogEntry, q: string): boolean {
-  return entry.block.textHas(entry.index, q);
+  if (q === "") return RowSelection.all(list);
+  const found = new RowNumbers();
+  for (let row = 0; list.has(row); row = list.next(row)) {
+    if (list.matches(row, q)) found.push(row);
+  }
+  return RowSelection.of(list, found.view());
 }
 
 /** How many cards share the first card's row: the tops of the cards in order. */
@@ -123,49 +78,22 @@ export function cardLetter(row: Record<string, unknown>): string {
   return name.charAt(0).toUpperCase();
 }
 
-/** The backend's record of a cached row (a new object each time). */
-export function catalogRow(entry: CatalogEntry): Record<string, unknown> {
-  return entry.row;
-}
-
-/** The row's name, product name, code and product code, lower-cased, one per line. */
-export function catalogText(entry: CatalogEntry): string {
-  return entry.block.text(entry.index);
-}
-
-/** One member of a cached row, read without building the row. */
-export function catalogField(entry: CatalogEntry, key: string): unknown {
-  return entry.block.field(entry.index, key);
-}
-
-/** Whether `text(member)` is exactly `term`, read without building the row. */
-export function catalogFieldIs(
-  entry: CatalogEntry,
-  key: string,
-  term: string,
-  text: (value: unknown) => string,
-): boolean {
-  return entry.block.fieldIs(entry.index, key, term, text);
-}
-
 /**
  * The one product whose unit barcode or product code is exactly `code`, or
  * null when none or several are: a scan the catalogue already knows.
  */
-export function productWithCode(entries: readonly CatalogEntry[], code: string): number | null {
+export function productWithCode(list: CatalogList, code: string): number | null {
   const term = code.trim();
   if (term === "") return null;
   let found: number | null = null;
   const text = (value: unknown) => String(value ?? "");
-  for (const entry of entries) {
-    if (
-      !catalogFieldIs(entry, "barcode", term, text) &&
-      !catalogFieldIs(entry, "code", term, text)
-    ) {
+  for (let row = 0; list.has(row); row = list.next(row)) {
+    if (!list.fieldIs(row, "barcode", term, text) && !list.fieldIs(row, "code", term, text)) {
       continue;
     }
-    if (found !== null && found !== entry.id) return null;
-    found = entry.id;
+    const id = list.id(row);
+    if (found !== null && found !== id) return null;
+    found = id;
   }
   return found;
 }

@@ -11,7 +11,8 @@ import { loadCatalog, saveCatalog } from "../../core/store/localStore";
 import { hostKey } from "../../core/store/scopes";
 import { CATALOG_SEARCH_SELECTOR, productSearchField } from "../search/state/focus";
 import { IncrementalFilter } from "./catalogueFilter";
-import { catalogField, packEntries, prepareCatalog, type CatalogEntry } from "./catalogueModel";
+import { CatalogList, RowSelection } from "./catalogList";
+import { prepareCatalog } from "./catalogueModel";
 import { loadCatalogRows, saveCatalogRows } from "./catalogueRows";
 import {
   CATALOG_LOAD_FAILED,
@@ -23,17 +24,20 @@ import {
 } from "./texts";
 import { answerText, failureText } from "../../core/api/failure";
 
+type Row = Record<string, unknown>;
+
 export interface ContextMenu {
-  entry: CatalogEntry;
+  /** The card's row, as it was when the menu opened. */
+  row: Row;
   x: number;
   y: number;
 }
 
 interface CatalogueState {
   /** All rows of the warehouse, ordered. */
-  entries: CatalogEntry[];
+  entries: CatalogList;
   /** The rows the filter lets through, in the same order. */
-  shown: CatalogEntry[];
+  shown: RowSelection;
   filter: string;
   selected: number;
   loading: boolean;
@@ -42,9 +46,12 @@ interface CatalogueState {
   toTop: number;
 }
 
+/** The list before the first load; a load replaces it, never appends to it. */
+const EMPTY = new CatalogList();
+
 export const useCatalogue = create<CatalogueState>()(() => ({
-  entries: [],
-  shown: [],
+  entries: EMPTY,
+  shown: RowSelection.all(EMPTY),
   filter: "",
   selected: 0,
   loading: false,
@@ -106,12 +113,12 @@ export const FIRST_PAGE = 300;
 export const CHUNK = 1000;
 
 /** All rows of the warehouse in shown order; grows while the cache is read in chunks. */
-let entries: CatalogEntry[] = [];
+let entries = new CatalogList();
 /** True while only part of the cached rows is read: such a list is never written back. */
 let partial = false;
 
 const filter = new IncrementalFilter({
-  entries: () => entries,
+  list: () => entries,
   publish: (shown) => useCatalogue.setState({ shown }),
   // Each later slice after a frame: the first screen of matches is painted
   // before the rest of the list is searched.
@@ -119,7 +126,7 @@ const filter = new IncrementalFilter({
   now: () => globalThis.performance?.now?.() ?? Date.now(),
 });
 
-function replaceEntries(next: CatalogEntry[]) {
+function replaceEntries(next: CatalogList) {
   entries = next;
   partial = false;
   filter.reset();
@@ -127,8 +134,9 @@ function replaceEntries(next: CatalogEntry[]) {
   filter.apply(useCatalogue.getState().filter);
 }
 
-function appendEntries(more: CatalogEntry[]) {
-  for (const entry of more) entries.push(entry);
+/** A chunk of stored rows, already in shown order, packed after the others. */
+function appendEntries(rows: readonly unknown[]) {
+  entries.append(records(rows));
   filter.grew();
 }
 
@@ -137,18 +145,14 @@ export function setCatalogFilter(text: string): void {
   filter.apply(text);
 }
 
-/** A chunk of stored rows, already in shown order, packed as it is. */
-function records(rows: readonly unknown[]): CatalogEntry[] {
-  return packEntries(
-    rows.filter(
-      (row): row is Record<string, unknown> =>
-        typeof row === "object" && row !== null && !Array.isArray(row),
-    ),
+function records(rows: readonly unknown[]): Row[] {
+  return rows.filter(
+    (row): row is Row => typeof row === "object" && row !== null && !Array.isArray(row),
   );
 }
 
 /** The rows of `list` as objects again, for a write: only while the write runs. */
-const rowsOf = (list: readonly CatalogEntry[]) => list.map((entry) => entry.row);
+const rowsOf = (list: CatalogList) => list.toRows();
 
 function writeCache(host: string, warehouseId: string, deps: CatalogueDeps) {
   const list = entries;
@@ -176,7 +180,7 @@ export async function loadCatalogue(
   const mine = ++loadCounter;
   const current = () => mine === loadCounter && stillCurrent(session);
   const pair = `${hostKey(session.host)}|${warehouseId}`;
-  if (pair !== loaded) replaceEntries([]);
+  if (pair !== loaded) replaceEntries(new CatalogList());
   loaded = pair;
   useCatalogue.setState({ loading: true });
   mark("ruvel-catalog-load");
@@ -190,7 +194,7 @@ export async function loadCatalogue(
   };
   // The first screen from a small page already in shown order; the rest in
   // chunks between frames, unless the backend's rows are in first.
-  const readRest = async (list: CatalogEntry[], offset: number) => {
+  const readRest = async (list: CatalogList, offset: number) => {
     const going = () => current() && !answered && entries === list;
     try {
       for (;;) {
@@ -199,7 +203,7 @@ export async function loadCatalogue(
         if (!going()) return;
         const rows = await deps.loadCatalogRows(session.host, warehouseId, offset, CHUNK);
         if (!going() || !rows || rows.length === 0) return;
-        appendEntries(records(rows));
+        appendEntries(rows);
         offset += CHUNK;
       }
     } finally {
@@ -209,7 +213,7 @@ export async function loadCatalogue(
   const first = await deps.loadCatalogRows(session.host, warehouseId, 0, FIRST_PAGE);
   if (!current()) return;
   if (first && first.length > 0) {
-    replaceEntries(records(first));
+    replaceEntries(new CatalogList(records(first)));
     const list = entries;
     partial = first.length >= FIRST_PAGE;
     showCached(() => {
@@ -287,7 +291,7 @@ export function resetCatalogue(): void {
   loaded = "";
   loadCounter += 1;
   useCatalogue.setState({ filter: "", menu: null });
-  replaceEntries([]);
+  replaceEntries(new CatalogList());
 }
 
 export function closeMenu(): void {
@@ -296,10 +300,9 @@ export function closeMenu(): void {
 
 /** Marks or unmarks a product as featured; the list is re-ordered and cached. */
 export async function toggleFeatured(
-  entry: CatalogEntry,
+  picked: Row,
   deps: CatalogueDeps = catalogueDeps,
 ): Promise<void> {
-  const picked = entry.row;
   const featured = Number(picked.featured) !== 1;
   closeMenu();
   const session = currentSession();
@@ -312,11 +315,9 @@ export async function toggleFeatured(
     // Every unit's card of the product carries the flag.
     const id = String(picked.id);
     const whole = !partial;
-    const rows = entries.map((each) =>
-      String(catalogField(each, "id")) === id
-        ? { ...each.row, featured: featured ? 1 : 0 }
-        : each.row,
-    );
+    const rows = entries
+      .toRows()
+      .map((each) => (String(each.id) === id ? { ...each, featured: featured ? 1 : 0 } : each));
     useCatalogue.setState({ filter: "" });
     replaceEntries(prepareCatalog(rows));
     useCatalogue.setState((state) => ({ toTop: state.toTop + 1 }));

@@ -48,8 +48,34 @@ describe("a packed block of rows", () => {
     ["one row", mixedRows(1, 1)],
     ["a page with few distinct values", mixedRows(300, 2)],
     ["a block past the one-byte tables", mixedRows(1024, 3)],
+    [
+      "a block whose texts run past two-byte places",
+      mixedRows(1024, 6).map((row, i) => ({ ...row, name: `${"Panjang ".repeat(10)}${i}` })),
+    ],
     ["rows with other members and orders", [{ b: 1, a: "x" }, { a: "y", c: null }, {}]],
     ["a member named like the prototype", [{ id: 1, ["__proto__"]: { x: 1 } }]],
+    [
+      "names whose letters do not all lower-case one to one, among many plain ones",
+      [
+        "İstanbul",
+        "STRAẞE",
+        "\u212Aelvin",
+        "ǅemal",
+        "ΟΔΟΣ Σ",
+        "\u{10400}",
+        "KOPI",
+        "",
+        "Teh",
+        "teh",
+        ...Array.from({ length: 300 }, (_, i) => `Produk ${i} Edisi ${i % 7}`),
+      ].map((name, i) => ({
+        id: i,
+        name,
+        product_name: name,
+        code: `${name}-X${i}`,
+        product_code: i,
+      })),
+    ],
   ])("gives back %s exactly", (_case, rows) => {
     const block = new RowBlock(rows);
     expect(block.size).toBe(rows.length);
@@ -60,6 +86,9 @@ describe("a packed block of rows", () => {
       for (const key of [
         "id",
         "name",
+        "product_name",
+        "code",
+        "product_code",
         "barcode",
         "price",
         "views",
@@ -86,9 +115,12 @@ describe("a packed block of rows", () => {
       "null",
       "5.png",
       "https://toko.id/assets/5.png",
+      "Gula 5",
+      "gula 5",
+      "Kécap ☕ 9",
     ]) {
       rows.forEach((row, i) => {
-        for (const key of ["barcode", "code", "id", "image_url", "missing"]) {
+        for (const key of ["barcode", "code", "id", "image_url", "name", "missing"]) {
           expect(block.fieldIs(i, key, term, text)).toBe(text(row[key]) === term);
         }
       });
@@ -101,17 +133,46 @@ describe("a packed block of rows", () => {
       { name: "Teh", product_name: "Teh Botol", code: "tb" },
       { code: "pasir", product_code: "ab" },
       { name: "Cd" },
+      // Repeated and empty texts are kept once, or not at all.
+      { name: "Teh", product_name: "TEH", code: "teh", product_code: "Teh" },
+      { name: "", product_name: null, code: "", product_code: 0 },
+      {},
+      { name: "Kopi\nSusu", code: "kopi" },
       ...mixedRows(700, 5),
     ];
     const block = new RowBlock(rows);
     const texts = rows.map(searchTextOf);
-    // "rgp" and "bc" would only occur across two members or two rows.
-    for (const q of ["gula", "pasir", "rgp", "bc", "ab", "é", "☕", "c1", "zz", "1"]) {
+    // "rgp" and "bc" would only occur across two members or two rows; a line
+    // break only between members, or inside one.
+    for (const q of [
+      "gula",
+      "pasir",
+      "rgp",
+      "bc",
+      "ab",
+      "é",
+      "☕",
+      "c1",
+      "zz",
+      "1",
+      "teh\nteh",
+      "gula pasir\ngula",
+      "\n\n",
+      "\n0",
+      "kopi\nsusu",
+      "susu\nkopi",
+      "d\n",
+    ]) {
       const inOrder = rows.map((_, i) => block.textHas(i, q));
       expect(inOrder).toEqual(texts.map((text) => text.includes(q)));
       for (const i of [650, 3, 0, 699, 2, 4, 1])
         expect(block.textHas(i, q)).toBe(texts[i].includes(q));
     }
     rows.forEach((_, i) => expect(block.text(i)).toBe(texts[i]));
+    for (const words of [["teh"], ["gula", "gp"], ["gula", "zz"], ["kopi\nsusu"], ["\nteh"], []]) {
+      rows.forEach((_, i) =>
+        expect(block.textHasAll(i, words)).toBe(words.every((word) => texts[i].includes(word))),
+      );
+    }
   });
 });

@@ -19,12 +19,23 @@ interface Exceptions {
   /** Rows whose value the column's form cannot hold, with that value (or ABSENT). */
   other: Map<number, Value> | null;
 }
+/** Places in a block's text: two bytes each while the text is short enough. */
+type Offsets = Int32Array | Uint16Array;
+
+/** `places`, none above `max`, in two bytes each where they fit. */
+function narrowed(places: Int32Array, max: number): Offsets {
+  return max <= 0xffff ? Uint16Array.from(places) : places;
+}
+
 type Column = Exceptions &
   (
     | { form: "same"; as: number; prefix: string }
     | { form: "dict"; table: Value[]; codes: Uint8Array }
     | { form: "number"; values: Int32Array | Float64Array }
-    | { form: "text"; text: string; ends: Int32Array }
+    | { form: "text"; text: string; ends: Offsets }
+    // A searched text read back from the block's lower-cased search text, the
+    // letters marked in `upper` upper-cased again: such a name is kept once.
+    | { form: "cased"; ends: Offsets; at: Offsets | null; upper: Uint8Array | null }
     | { form: "any"; values: Value[] }
   );
 
@@ -128,7 +139,7 @@ function packColumn(values: Value[], earlier: Value[][]): Column {
       } else other.set(i, value);
       ends[i] = end;
     });
-    return done({ form: "text", text: parts.join(""), ends, other: null });
+    return done({ form: "text", text: parts.join(""), ends: narrowed(ends, end), other: null });
   }
   return { form: "any", values, other: null };
 }
@@ -137,11 +148,107 @@ function textOf(value: Value): string {
   return value === undefined || value === null || value === ABSENT ? "" : String(value);
 }
 
+const SEARCHED = ["name", "product_name", "code", "product_code"] as const;
+
 /** Name, product name, code and product code, lower-cased, one per line: what the filter reads. */
 export function searchTextOf(row: Row): string {
-  return [row.name, row.product_name, row.code, row.product_code]
-    .map((value) => textOf(value).toLowerCase())
-    .join("\n");
+  return SEARCHED.map((key) => textOf(row[key]).toLowerCase()).join("\n");
+}
+
+/**
+ * The row's searched texts, lower-cased, each once and none empty, one per
+ * line: a text without a line break occurs in it exactly when it occurs in
+ * `searchTextOf(row)`, at about half the length (a product's name and code
+ * are usually repeated as its product name and product code). `at[k]` gets
+ * where the text of SEARCHED[k] starts in it.
+ */
+function distinctSearchText(row: Row, at: number[]): string {
+  let joined = "";
+  const seen: string[] = [];
+  const starts: number[] = [];
+  SEARCHED.forEach((key, k) => {
+    const text = textOf(row[key]).toLowerCase();
+    const before = seen.indexOf(text);
+    if (text === "" || before !== -1) {
+      at[k] = before === -1 ? 0 : starts[before];
+      return;
+    }
+    at[k] = seen.length === 0 ? 0 : joined.length + 1;
+    joined = seen.length === 0 ? text : `${joined}\n${text}`;
+    seen.push(text);
+    starts.push(at[k]);
+  });
+  return joined;
+}
+
+/**
+ * A text column of a searched member as places in the search text and the
+ * letters to upper-case; null when too many of its rows would not come back
+ * exactly that way (a lower-case letter that upper-cases to another letter
+ * or to more than one).
+ */
+function casedColumn(
+  column: Extract<Column, { form: "text" }>,
+  values: Value[],
+  at: Int32Array,
+  rowStarts: Int32Array,
+): Column | null {
+  const n = values.length;
+  const other = new Map(column.other ?? []);
+  const upper = new Uint8Array((column.text.length + 7) >>> 3);
+  let marked = false;
+  for (let i = 0; i < n; i += 1) {
+    const value = values[i];
+    if (typeof value !== "string") continue;
+    const lower = value.toLowerCase();
+    const start = i === 0 ? 0 : column.ends[i - 1];
+    let exact = lower.length === value.length;
+    for (let j = 0; exact && j < value.length; j += 1) {
+      if (value[j] === lower[j]) continue;
+      if (lower[j].toUpperCase() !== value[j]) exact = false;
+      const bit = start + j;
+      upper[bit >>> 3] |= 1 << (bit & 7);
+      marked = true;
+    }
+    if (!exact) other.set(i, value);
+  }
+  if ((other.size - (column.other?.size ?? 0)) * 16 > n) return null;
+  // Usually the first text of each row (a name): its place is the row's.
+  const first = at.every((start, i) => start === rowStarts[i] || values[i] === "");
+  return {
+    form: "cased",
+    ends: column.ends,
+    at: first
+      ? null
+      : narrowed(
+          at,
+          at.reduce((max, start) => Math.max(max, start), 0),
+        ),
+    upper: marked ? upper : null,
+    other: other.size > 0 ? other : null,
+  };
+}
+
+/** `lower` with the letters marked in `upper` from bit `from` on upper-cased. */
+function recased(lower: string, upper: Uint8Array, from: number): string {
+  let out = "";
+  let done = 0;
+  for (let j = 0; j < lower.length; j += 1) {
+    const bit = from + j;
+    if ((upper[bit >>> 3] & (1 << (bit & 7))) === 0) continue;
+    out += lower.slice(done, j) + lower[j].toUpperCase();
+    done = j + 1;
+  }
+  return done === 0 ? lower : out + lower.slice(done);
+}
+
+/** Whether no letter of the `length` from bit `from` on is marked. */
+function unmarked(upper: Uint8Array | null, from: number, length: number): boolean {
+  if (upper === null) return true;
+  for (let bit = from; bit < from + length; bit += 1) {
+    if ((upper[bit >>> 3] & (1 << (bit & 7))) !== 0) return false;
+  }
+  return true;
 }
 
 export class RowBlock {
@@ -150,7 +257,7 @@ export class RowBlock {
   private readonly index: Map<string, number>;
   private readonly columns: Column[];
   private readonly search: string;
-  private readonly searchEnds: Int32Array;
+  private readonly searchEnds: Offsets;
   // The last filter search in this block: the first place at or after `from`
   // where `q` occurs (-1: nowhere). Rows are asked in order, so one pass of
   // indexOf serves the whole block.
@@ -184,17 +291,33 @@ export class RowBlock {
     }
     this.keys = keys;
     this.index = index;
-    this.columns = values.map((column, c) => packColumn(column, values.slice(0, c)));
     const ends = new Int32Array(rows.length);
+    const starts = SEARCHED.map(() => new Int32Array(n));
+    const at = [0, 0, 0, 0];
     let end = 0;
     const texts = rows.map((row, i) => {
-      const text = searchTextOf(row);
+      const text = distinctSearchText(row, at);
+      at.forEach((start, k) => (starts[k][i] = end + start));
       end += text.length;
       ends[i] = end;
       return text;
     });
     this.search = texts.join("");
-    this.searchEnds = ends;
+    this.searchEnds = narrowed(ends, end);
+    const rowStarts = new Int32Array(n);
+    rowStarts.set(ends.subarray(0, n - 1), 1);
+    this.columns = values.map((column, c) => {
+      const packed = packColumn(column, values.slice(0, c));
+      const k = (SEARCHED as readonly string[]).indexOf(keys[c]);
+      if (k === -1 || packed.form !== "text") return packed;
+      return casedColumn(packed, column, starts[k], rowStarts) ?? packed;
+    });
+  }
+
+  /** Where row `i`'s text of a cased column starts in the search text. */
+  private placeIn(at: Offsets | null, i: number): number {
+    if (at !== null) return at[i];
+    return i === 0 ? 0 : this.searchEnds[i - 1];
   }
 
   private valueAt(c: number, i: number): Value {
@@ -214,6 +337,12 @@ export class RowBlock {
         return column.values[i];
       case "text":
         return column.text.slice(i === 0 ? 0 : column.ends[i - 1], column.ends[i]);
+      case "cased": {
+        const start = i === 0 ? 0 : column.ends[i - 1];
+        const from = this.placeIn(column.at, i);
+        const lower = this.search.slice(from, from + column.ends[i] - start);
+        return column.upper === null ? lower : recased(lower, column.upper, start);
+      }
       case "any":
         return column.values[i];
     }
@@ -266,17 +395,26 @@ export class RowBlock {
       const start = i === 0 ? 0 : column.ends[i - 1];
       return column.ends[i] - start === term.length && column.text.startsWith(term, start);
     }
+    if (column.form === "cased" && (column.other === null || !column.other.has(i))) {
+      const start = i === 0 ? 0 : column.ends[i - 1];
+      if (column.ends[i] - start !== term.length) return false;
+      if (unmarked(column.upper, start, term.length)) {
+        return this.search.startsWith(term, this.placeIn(column.at, i));
+      }
+    }
     return text(this.field(i, key)) === term;
   }
 
-  /** The row's filter text. */
+  /** The row's filter text, as `searchTextOf` gives it. */
   text(i: number): string {
-    return this.search.slice(i === 0 ? 0 : this.searchEnds[i - 1], this.searchEnds[i]);
+    return SEARCHED.map((key) => textOf(this.field(i, key)).toLowerCase()).join("\n");
   }
 
   /** Whether the row's filter text contains `q` (fastest when rows are asked in order). */
   textHas(i: number, q: string): boolean {
     if (q === "") return true;
+    // Only a text with a line break can tell the kept texts from all four.
+    if (q.includes("\n")) return this.text(i).includes(q);
     const start = i === 0 ? 0 : this.searchEnds[i - 1];
     const end = this.searchEnds[i];
     if (end - start < q.length) return false;
@@ -295,5 +433,13 @@ export class RowBlock {
     }
     // An occurrence running into the next row's text is no match for this one.
     return at !== -1 && at + q.length <= end;
+  }
+
+  /** Whether the row's filter text contains every one of `words`. */
+  textHasAll(i: number, words: readonly string[]): boolean {
+    const text = words.some((word) => word.includes("\n"))
+      ? this.text(i)
+      : this.search.slice(i === 0 ? 0 : this.searchEnds[i - 1], this.searchEnds[i]);
+    return words.every((word) => text.includes(word));
   }
 }
