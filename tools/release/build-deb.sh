@@ -23,6 +23,17 @@ if head -c 4 "$binary" | grep -q ELF; then
     >"$work/shlibs/debian/control"
   depends=$(cd "$work/shlibs" && dpkg-shlibdeps -O "$root/usr/bin/ruvel-pos-desktop" 2>/dev/null |
     sed -n 's/^shlibs:Depends=//p')
+  # A library the app opens at run time is no NEEDED entry: its package's shlibs line names it.
+  while read -r name; do
+    path=$(ldconfig -p | awk -v n="$name" '$1 == n && /x86-64/ { print $NF; exit }')
+    package=$(dpkg -S "$(realpath "${path:-/nonexistent}")" 2>/dev/null | head -n 1 | cut -d: -f1)
+    shlibs=/var/lib/dpkg/info/$package:amd64.shlibs
+    [ -n "$package" ] && [ -f "$shlibs" ] || { echo "build-deb: no package provides $name" >&2; exit 1; }
+    line=$(awk -v lib="${name%.so.*}" -v ver="${name##*.so.}" \
+      '$1 == lib && $2 == ver { $1 = ""; $2 = ""; sub(/^ +/, ""); print; exit }' "$shlibs")
+    [ -n "$line" ] || { echo "build-deb: $shlibs does not name $name" >&2; exit 1; }
+    depends="${depends:+$depends, }$line"
+  done < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' "$here/runtime-libraries")
 fi
 # Receipts ask for Arial; this face has its metrics, so receipts wrap the same on every till.
 depends="${depends:+$depends, }fonts-liberation2"
