@@ -24,6 +24,7 @@ import {
 import { searchTextOf } from "./rowBlock";
 
 const session = { host: "https://toko.id", token: "t" };
+const shownRows = () => useCatalogue.getState().shown.toRows();
 
 describe("rank and order", () => {
   it.each([
@@ -176,20 +177,10 @@ describe("loading", () => {
     );
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(useCatalogue.getState()).toMatchObject({ loading: false });
-    expect(
-      useCatalogue
-        .getState()
-        .shown.toRows()
-        .map((row) => row.name),
-    ).toEqual(["Cached"]);
+    expect(shownRows().map((row) => row.name)).toEqual(["Cached"]);
     fail(new Error("Koneksi API gagal: timeout"));
     await load;
-    expect(
-      useCatalogue
-        .getState()
-        .shown.toRows()
-        .map((row) => row.name),
-    ).toEqual(["Cached"]);
+    expect(shownRows().map((row) => row.name)).toEqual(["Cached"]);
     expect(useChromeStore.getState().toast.message).toBe("Koneksi API gagal: timeout");
     expect(saved).toEqual([]);
   });
@@ -205,12 +196,7 @@ describe("loading", () => {
       true,
       deps({ getDesktopProducts: () => Promise.resolve(fresh) }),
     );
-    expect(
-      useCatalogue
-        .getState()
-        .shown.toRows()
-        .map((row) => row.id),
-    ).toEqual([2, 1]);
+    expect(shownRows().map((row) => row.id)).toEqual([2, 1]);
     expect(saved).toEqual([]);
     later.forEach((work) => work());
     expect(saved[0]).toEqual([fresh[1], fresh[0]]);
@@ -230,7 +216,7 @@ describe("loading", () => {
       }),
     );
     setCatalogFilter("gar");
-    const [garam] = useCatalogue.getState().shown.toRows();
+    const [garam] = shownRows();
     let sent: unknown[] = [];
     await toggleFeatured(
       garam,
@@ -243,12 +229,7 @@ describe("loading", () => {
     );
     expect(sent).toEqual([2, true]);
     expect(useCatalogue.getState().filter).toBe("");
-    expect(
-      useCatalogue
-        .getState()
-        .shown.toRows()
-        .map((row) => row.id),
-    ).toEqual([2, 1]);
+    expect(shownRows().map((row) => row.id)).toEqual([2, 1]);
     expect(useChromeStore.getState().toast.message).toBe("Garam ditambahkan ke Featured.");
     later.forEach((work) => work());
     expect(saved.at(-1)).toEqual([
@@ -264,13 +245,13 @@ describe("loading", () => {
       false,
       deps({ getDesktopProducts: () => Promise.resolve([{ id: 1, name: "Gula", featured: 1 }]) }),
     );
-    const [gula] = useCatalogue.getState().shown.toRows();
+    const [gula] = shownRows();
     await toggleFeatured(
       gula,
       deps({ setProductFeatured: () => Promise.resolve({ status: "error" }) }),
     );
     expect(useChromeStore.getState().toast.message).toBe("Gagal mengubah Featured.");
-    expect(useCatalogue.getState().shown.toRows()[0].featured).toBe(1);
+    expect(shownRows()[0].featured).toBe(1);
   });
 
   /** Stored pages of `count` rows in shown order (ids count … 1), read as the panel asks. */
@@ -310,21 +291,13 @@ describe("loading", () => {
     for (let round = 0; round < 10 && useCatalogue.getState().shown.length < count; round += 1) {
       await settle();
     }
-    const shown = useCatalogue
-      .getState()
-      .shown.toRows()
-      .map((row) => row.id);
+    const shown = shownRows().map((row) => row.id);
     expect(shown).toHaveLength(count);
     expect(shown[0]).toBe(count);
     expect(shown.at(-1)).toBe(1);
     setCatalogFilter("produk 1");
     await settle();
-    expect(
-      useCatalogue
-        .getState()
-        .shown.toRows()
-        .every((row) => searchTextOf(row).includes("produk 1")),
-    ).toBe(true);
+    expect(shownRows().every((row) => searchTextOf(row).includes("produk 1"))).toBe(true);
     answer([{ id: 9, name: "Baru" }]);
     await load;
     later.forEach((work) => work());
@@ -349,10 +322,10 @@ describe("loading", () => {
     );
     await Promise.resolve();
     await new Promise((resolve) => setTimeout(resolve, 0));
-    const [first] = useCatalogue.getState().shown.toRows();
+    const [first] = shownRows();
     expect(useCatalogue.getState().shown.length).toBeLessThan(FIRST_PAGE + CHUNK);
     await toggleFeatured(first, deps({}));
-    expect(useCatalogue.getState().shown.toRows()[0].featured).toBe(1);
+    expect(shownRows()[0].featured).toBe(1);
     later.forEach((work) => work());
     await settle();
     expect(saved).toEqual([]);
@@ -374,12 +347,7 @@ describe("loading", () => {
         getDesktopProducts: () => Promise.reject(new Error("offline")),
       }),
     );
-    expect(
-      useCatalogue
-        .getState()
-        .shown.toRows()
-        .map((row) => row.id),
-    ).toEqual([2, 1]);
+    expect(shownRows().map((row) => row.id)).toEqual([2, 1]);
     later.forEach((work) => work());
     expect(savedRows).toEqual([
       [
