@@ -1,5 +1,7 @@
 // How a soak sample reads beside its floor: figures per process, PSS and USS, and the
 // ratio of the app's whole memory to the bare window's.
+import { noMemory } from "../../tests/e2e/soak-support.mjs";
+
 const KINDS = ["host", "web", "network"];
 
 export const CSV_HEAD =
@@ -7,17 +9,9 @@ export const CSV_HEAD =
   "host_dirty_mib,web_dirty_mib,network_dirty_mib,total_mib,total_uss_mib,total_dirty_mib," +
   "elements,scan_to_line_ms";
 
-const NO_MEMORY = {
-  host: 0,
-  web: 0,
-  network: 0,
-  uss: { host: 0, web: 0, network: 0 },
-  dirty: { host: 0, web: 0, network: 0 },
-};
-
 /** One CSV line: PSS, USS and Private_Dirty of each process, then each in all (MiB). */
 export function csvRow(label, memory, nodes = "", scanToLine = "") {
-  const m = memory ?? NO_MEMORY;
+  const m = memory ?? noMemory();
   const pss = KINDS.map((kind) => m[kind]);
   const uss = KINDS.map((kind) => m.uss[kind]);
   const dirty = KINDS.map((kind) => m.dirty[kind]);

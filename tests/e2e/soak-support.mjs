@@ -56,6 +56,17 @@ function processKind(entry, hostPid) {
   return null;
 }
 
+/** familyMemory's shape with every figure 0: no process measured. */
+export function noMemory() {
+  return {
+    host: 0,
+    web: 0,
+    network: 0,
+    uss: { host: 0, web: 0, network: 0 },
+    dirty: { host: 0, web: 0, network: 0 },
+  };
+}
+
 /**
  * PSS, USS and Private_Dirty in MiB of `hostPid` and of WebKit's web and network processes
  * under it, e.g. `{ host: 91.4, web: 142.1, network: 26.7, uss: { host: 60.2, ... },
@@ -63,13 +74,7 @@ function processKind(entry, hostPid) {
  * seen are added to `pids`, for a caller that waits for them to end.
  */
 export function familyMemory(hostPid, pids = []) {
-  const memory = {
-    host: 0,
-    web: 0,
-    network: 0,
-    uss: { host: 0, web: 0, network: 0 },
-    dirty: { host: 0, web: 0, network: 0 },
-  };
+  const memory = noMemory();
   for (const entry of processTree(hostPid)) {
     pids.push(entry.pid);
     const kind = processKind(entry, hostPid);
