@@ -26,7 +26,11 @@ function painted(child, binary) {
   });
 }
 
-async function measureOnce(binary, settleMs) {
+/**
+ * `binary` started alone, painted and settled: its memory as familyMemory gives it, taken
+ * once every process of it has ended, so the next program measured shares no page with it.
+ */
+export async function measureAlone(binary, settleMs = 5000) {
   const child = spawn(binary, [], {
     env: { ...process.env, RUVEL_BENCH_FIRST_PAINT: "stay" },
     stdio: ["ignore", "pipe", "ignore"],
@@ -49,7 +53,7 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 /** The bare window's memory (shaped as familyMemory's), each figure the median of `runs`. */
 export async function bareWindowFloor(binary, { runs = 3, settleMs = 5000 } = {}) {
   const all = [];
-  for (let i = 0; i < runs; i += 1) all.push(await measureOnce(binary, settleMs));
+  for (let i = 0; i < runs; i += 1) all.push(await measureAlone(binary, settleMs));
   const floor = { uss: {}, dirty: {} };
   for (const kind of ["host", "web", "network"]) {
     floor[kind] = median(all.map((m) => m[kind]));

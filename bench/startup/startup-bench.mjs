@@ -2,8 +2,8 @@
 // (the floor), and the idle memory (PSS and USS) of each program's processes, measured alone.
 // Run inside tests/support/with-session.sh --display (see bench/README.md).
 import { spawn } from "node:child_process";
-import { readFileSync, readdirSync } from "node:fs";
 import { resolve } from "node:path";
+import { measureAlone } from "../soak/bare-floor.mjs";
 
 const build = resolve(import.meta.dirname, "../..", process.env.BUILD_DIR ?? "build");
 const runs = Number(process.env.RUNS ?? 5);
@@ -23,32 +23,6 @@ function startTimed(binary, env) {
     child.on("exit", (code) => fail(new Error(`${binary} exited with ${code} before painting`)));
   });
   return { child, painted };
-}
-
-function descendants(rootPid) {
-  const parents = new Map();
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
-    } catch {
-      // gone
-    }
-  }
-  const family = [rootPid];
-  for (let i = 0; i < family.length; i++) {
-    for (const [pid, ppid] of parents) if (ppid === family[i]) family.push(pid);
-  }
-  return family;
-}
-
-// PSS splits a shared page among every process mapping it (other WebKit programs on the
-// machine too); USS, the pages only this process maps, does not move with them.
-function memoryKiB(pid) {
-  const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-  const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, "m").exec(rollup)[1]);
-  return { pss: field("Pss"), uss: field("Private_Clean") + field("Private_Dirty") };
 }
 
 const stats = (xs) => {
@@ -92,47 +66,7 @@ console.log(
 // of the web engine's processes, then end them all before the other program starts, so no
 // shared library page is split between the two.
 const memoryRuns = Number(process.env.MEMORY_RUNS ?? 3);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-function kindOf(pid, rootPid) {
-  if (pid === rootPid) return "host";
-  const cmdline = readFileSync(`/proc/${pid}/cmdline`, "utf8");
-  if (cmdline.includes("WebKitWebProcess")) return "web";
-  if (cmdline.includes("WebKitNetworkProcess")) return "network";
-  return "other";
-}
-
-const alive = (pid) => {
-  try {
-    return !/^\d+ \(.*\) Z/.test(readFileSync(`/proc/${pid}/stat`, "utf8"));
-  } catch {
-    return false;
-  }
-};
-
-async function idleMemory(binary) {
-  const { child, painted } = startTimed(binary, { RUVEL_BENCH_FIRST_PAINT: "stay" });
-  await painted;
-  await sleep(5000);
-  const family = descendants(child.pid);
-  const pss = { host: 0, web: 0, network: 0, other: 0 };
-  const uss = { host: 0, web: 0, network: 0, other: 0 };
-  for (const pid of family) {
-    const kind = kindOf(pid, child.pid);
-    const kib = memoryKiB(pid);
-    pss[kind] += kib.pss;
-    uss[kind] += kib.uss;
-  }
-  child.kill();
-  const started = Date.now();
-  while (family.some(alive)) {
-    if (Date.now() - started > 15000) throw new Error(`${binary}: processes outlive it`);
-    await sleep(100);
-  }
-  return { pss, uss };
-}
-
-const kinds = ["host", "web", "network", "other"];
+const kinds = ["host", "web", "network"];
 function medians(samples) {
   const out = {};
   for (const kind of kinds) out[kind] = stats(samples.map((m) => m[kind])).median;
@@ -144,21 +78,22 @@ function medians(samples) {
 const appSamples = [];
 const floorSamples = [];
 for (let i = 0; i < memoryRuns; i++) {
-  appSamples.push(await idleMemory(`${build}/ruvel-pos-desktop`));
-  floorSamples.push(await idleMemory(`${build}/bench/bench-bare-window`));
+  appSamples.push(await measureAlone(`${build}/ruvel-pos-desktop`));
+  floorSamples.push(await measureAlone(`${build}/bench/bench-bare-window`));
 }
-const mib = (k) => (k / 1024).toFixed(1).padStart(7);
+const mib = (value) => value.toFixed(1).padStart(7);
+const figures = { pss: (sample) => sample, uss: (sample) => sample.uss };
 function table(title, measure) {
-  const floorMemory = medians(floorSamples.map((s) => s[measure]));
-  const appMemory = medians(appSamples.map((s) => s[measure]));
+  const floorMemory = medians(floorSamples.map(figures[measure]));
+  const appMemory = medians(appSamples.map(figures[measure]));
   console.log(`${title}, each alone (MiB, median of ${memoryRuns}):`);
-  console.log("                      host      web  network    other    total");
+  console.log("                      host      web  network    total");
   for (const [name, m] of [
     ["bare window (floor)", floorMemory],
     ["Ruvel POS", appMemory],
   ]) {
     console.log(
-      `${name.padEnd(20)}${mib(m.host)}  ${mib(m.web)}  ${mib(m.network)}  ${mib(m.other)}  ${mib(m.total)}`,
+      `${name.padEnd(20)}${mib(m.host)}  ${mib(m.web)}  ${mib(m.network)}  ${mib(m.total)}`,
     );
   }
   const label = `ratio app / floor (total ${measure.toUpperCase()}):`.padEnd(34);
